@@ -1,0 +1,25 @@
+// The main window.
+#include "jeu.h"
+
+#include "platform/errors.h"
+#include "platform/layout.h"
+
+namespace app {
+
+TForm1* Form1 = nullptr;
+
+TForm1::TForm1(TComponent* AOwner) : TForm(AOwner) {
+  RegisterMethod("MemoryGame1EndOfGame", [this](TObject* Sender) { MemoryGame1EndOfGame(Sender); });
+  RegisterPlatformClasses();
+  RegisterClass(board::TMemoryGame::ClassInfo());
+  RegisterClass({"TForm1", nullptr, FormProps()});
+  ReadLayout("jeu.layout");
+  MemoryGame1 = LayoutField<board::TMemoryGame>(*this, "MemoryGame1");
+  Panel1 = LayoutField<TPanel>(*this, "Panel1");
+  Panel2 = LayoutField<TPanel>(*this, "Panel2");
+  Image1 = LayoutField<TImage>(*this, "Image1");
+}
+
+void TForm1::MemoryGame1EndOfGame(TObject*) {}
+
+}  // namespace app

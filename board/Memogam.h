@@ -1,0 +1,94 @@
+// The memory board: deal, two picks per move, judgement, events, painting from a picture strip.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <random>
+
+#include "platform/controls.h"
+#include "platform/layout.h"
+
+namespace board {
+
+using namespace plat;
+
+struct TCellPick {
+  int32_t Value = 0;  // the cell's card when picked; -1 = no pick
+  int32_t Col = 0;
+  int32_t Row = 0;
+};
+
+// The random source of the deal: uniform draws, replaceable by a seeded one.
+class TRandomSource {
+ public:
+  virtual ~TRandomSource() = default;
+  // A uniform integer in 0..range-1.
+  virtual int32_t Random(int32_t range) = 0;
+};
+
+// A standard generator seeded from the clock and the OS entropy source.
+class TStdRandom : public TRandomSource {
+ public:
+  TStdRandom();
+  explicit TStdRandom(uint64_t seed) : FEngine(seed) {}
+  int32_t Random(int32_t range) override;
+
+ private:
+  std::mt19937_64 FEngine;
+};
+
+class TMemoryGame : public TCustomControl {
+ public:
+  static constexpr int32_t kCols = 8;
+  static constexpr int32_t kRows = 4;
+  static constexpr int32_t kCellWidth = 80;
+  static constexpr int32_t kCellHeight = 70;
+  static constexpr int32_t kMaxPictures = kCols * kRows / 2;
+
+  explicit TMemoryGame(TComponent* AOwner);
+  ~TMemoryGame() override;
+
+  // Published, in this order.
+  TBitmap& Pictures() { return *FPictures; }
+  void SetPictures(const TBitmap* value);
+  int32_t PictureCount() const { return FPictureCount; }
+  void SetPictureCount(int32_t value);
+  TNotifyEvent OnNewGame;
+  TNotifyEvent OnBadMove;
+  TNotifyEvent OnGoodMove;
+  TNotifyEvent OnEndOfGame;
+
+  void Loaded() override;
+  void NewGame();
+  void Paint() override;
+  void MouseDown(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y) override;
+  void MouseUp(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y) override;
+
+  // For tests: the deal's random source (the board keeps it).
+  void SetRandomSource(std::unique_ptr<TRandomSource> source) { FRandom = std::move(source); }
+  int32_t Card(int32_t col, int32_t row) const { return FCards[size_t(col * kRows + row)]; }
+  int32_t Shown(int32_t col, int32_t row) const { return FShown[size_t(col * kRows + row)]; }
+  int32_t PairsLeft() const { return FPairsLeft; }
+  const TCellPick& FirstPick() const { return FFirstPick; }
+  const TCellPick& SecondPick() const { return FSecondPick; }
+
+  static const TClassInfo& ClassInfo();
+
+ private:
+  void PlaceCard(int32_t Value);
+  void ShowCell(int32_t Col, int32_t Row, int32_t Value);
+
+  std::array<int32_t, kCols * kRows> FCards{};
+  std::array<int32_t, kCols * kRows> FShown{};
+  std::unique_ptr<TBitmap> FPictures;
+  int32_t FPictureCount = 0;
+  TCellPick FFirstPick;
+  TCellPick FSecondPick;
+  int32_t FPairsLeft = 0;
+  bool FDealt = false;
+  uint64_t FDeals = 0;  // counts deals, so a move can tell that a handler dealt again
+  std::unique_ptr<TRandomSource> FRandom;
+};
+
+}  // namespace board

@@ -1,0 +1,422 @@
+// Software drawing: fills, GDI-style lines and outlines, block copies, text calls.
+#include "canvas.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+namespace plat {
+
+// ---- TBrush ----
+
+void TBrush::SetColor(TColor c) {
+  FColor = c;
+  if (FCanvas) FCanvas->FBrushDirty = true;
+}
+
+void TBrush::SetStyle(TBrushStyle s) {
+  FStyle = s;
+  if (FCanvas) FCanvas->FBrushDirty = true;
+}
+
+// ---- TFont ----
+
+TFont::TFont() {
+  SetName("MS Sans Serif");
+  FLog.lfHeight = -11;
+  OnChange = nullptr;
+}
+
+TFont::~TFont() { delete FHandle; }
+
+void TFont::Changed() {
+  if (FHandle) {
+    delete FHandle;
+    FHandle = nullptr;
+  }
+  if (OnChange) OnChange();
+}
+
+void TFont::SetName(std::string_view name) {
+  std::memset(FLog.lfFaceName, 0, sizeof FLog.lfFaceName);
+  std::memcpy(FLog.lfFaceName, name.data(), std::min(name.size(), sizeof FLog.lfFaceName - 1));
+  Changed();
+}
+
+void TFont::SetHeight(int32_t h) {
+  FLog.lfHeight = h;
+  Changed();
+}
+
+void TFont::SetColor(TColor c) {
+  FColor = c;
+  if (OnChange) OnChange();
+}
+
+TFontStyles TFont::Style() const {
+  TFontStyles s = 0;
+  if (FLog.lfWeight >= FW_BOLD) s |= fsBold;
+  if (FLog.lfItalic) s |= fsItalic;
+  if (FLog.lfUnderline) s |= fsUnderline;
+  if (FLog.lfStrikeOut) s |= fsStrikeOut;
+  return s;
+}
+
+void TFont::SetStyle(TFontStyles s) {
+  FLog.lfWeight = (s & fsBold) ? FW_BOLD : FW_NORMAL;
+  FLog.lfItalic = (s & fsItalic) ? 1 : 0;
+  FLog.lfUnderline = (s & fsUnderline) ? 1 : 0;
+  FLog.lfStrikeOut = (s & fsStrikeOut) ? 1 : 0;
+  Changed();
+}
+
+void TFont::SetCharset(uint8_t c) {
+  FLog.lfCharSet = c;
+  Changed();
+}
+
+void TFont::Assign(const TFont& other) {
+  if (&other == this) return;
+  FLog = other.FLog;
+  FColor = other.FColor;
+  Changed();
+}
+
+HFONT TFont::Handle() {
+  if (!FHandle) FHandle = new TFontObject{FLog};
+  return FHandle;
+}
+
+void TFont::SetHandle(HFONT h) {
+  if (h == FHandle) return;
+  delete FHandle;
+  FHandle = h;
+  if (h) FLog = h->Log;
+  if (OnChange) OnChange();
+}
+
+// ---- TCanvas ----
+
+TCanvas::TCanvas() { FBrush.FCanvas = this; }
+
+TCanvas::~TCanvas() = default;
+
+void TCanvas::SetTarget(const TDrawTarget& target) {
+  FTarget = target;
+  FBrushDirty = true;
+}
+
+void TCanvas::ClearTarget() {
+  FTarget.Surface = nullptr;
+  FTarget.Clip.Clear();
+  FTarget.Damage = nullptr;
+}
+
+void TCanvas::ClipTo(const TRect& r) {
+  if (!Prepare()) return;
+  FTarget.Clip.Intersect(r.Offset(FTarget.Origin.X, FTarget.Origin.Y));
+}
+
+TRect TCanvas::ClipRect() const {
+  return FTarget.Clip.Bounds().Offset(-FTarget.Origin.X, -FTarget.Origin.Y);
+}
+
+bool TCanvas::Prepare() {
+  if (!FTarget.Surface) CreateHandle();
+  if (!FTarget.Surface) return false;
+  if (FBrushDirty) {
+    // Selecting the brush sets the background mode, as device contexts do.
+    FBkMode = FBrush.Style() == bsSolid ? OPAQUE : TRANSPARENT;
+    FBrushDirty = false;
+  }
+  return true;
+}
+
+TCanvas* TCanvas::Handle() {
+  Prepare();
+  return this;
+}
+
+void TCanvas::Touch(const TRect& deviceRect) {
+  if (!FTarget.Damage) return;
+  TRect r = deviceRect.Intersect(FTarget.Clip.Bounds());
+  if (!r.IsEmpty()) FTarget.Damage->Add(r);
+}
+
+void TCanvas::FillSpanDevice(int32_t y, int32_t x0, int32_t x1, TPixel p) {
+  TSurface& s = *FTarget.Surface;
+  if (y < 0 || y >= s.Height) return;
+  for (const TRect& c : FTarget.Clip.Rects()) {
+    if (y < c.Top || y >= c.Bottom) continue;
+    int32_t a = std::max({x0, c.Left, 0}), b = std::min({x1, c.Right, s.Width});
+    if (a < b) std::fill(s.Row(y) + a, s.Row(y) + b, p);
+  }
+}
+
+void TCanvas::FillRectDevice(const TRect& r, TPixel p) {
+  TSurface& s = *FTarget.Surface;
+  TRect bounded = r.Intersect({0, 0, s.Width, s.Height});
+  if (bounded.IsEmpty()) return;
+  for (const TRect& c : FTarget.Clip.Rects()) {
+    TRect i = bounded.Intersect(c);
+    if (i.IsEmpty()) continue;
+    for (int32_t y = i.Top; y < i.Bottom; ++y) std::fill(s.Row(y) + i.Left, s.Row(y) + i.Right, p);
+  }
+  Touch(bounded);
+}
+
+void TCanvas::FillRect(const TRect& r) {
+  if (!Prepare() || FBrush.Style() == bsClear) return;
+  FillRectDevice(r.Offset(FTarget.Origin.X, FTarget.Origin.Y), ColorToPixel(FBrush.Color()));
+}
+
+// One point of a line: a pixel, or a disc of the pen's width centred on it.
+void TCanvas::Stamp(int32_t x, int32_t y, int width, TPixel p) {
+  if (width <= 1) {
+    FillSpanDevice(y, x, x + 1, p);
+    return;
+  }
+  int32_t lo = -(width / 2);
+  double c = (width - 1) / 2.0, r2 = (width / 2.0) * (width / 2.0);
+  for (int j = 0; j < width; ++j) {
+    // The widest span of the disc on this row.
+    int first = -1, last = -1;
+    for (int i = 0; i < width; ++i) {
+      double dx = i - c, dy = j - c;
+      if (dx * dx + dy * dy <= r2 + 0.25) {
+        if (first < 0) first = i;
+        last = i;
+      }
+    }
+    if (first >= 0) FillSpanDevice(y + lo + j, x + lo + first, x + lo + last + 1, p);
+  }
+}
+
+void TCanvas::LineTo(int32_t x, int32_t y) {
+  TPoint from = FPenPos;
+  FPenPos = {x, y};
+  if (!Prepare() || FPen.Style() == psClear) return;
+  TPixel p = ColorToPixel(FPen.Color());
+  int width = std::max(1, FPen.Width());
+  int32_t ox = FTarget.Origin.X, oy = FTarget.Origin.Y;
+  int32_t x0 = from.X + ox, y0 = from.Y + oy, x1 = x + ox, y1 = y + oy;
+  // Bresenham; a thin line leaves out its end point, a wide one is capped.
+  int32_t dx = std::abs(x1 - x0), sx = x0 < x1 ? 1 : -1;
+  int32_t dy = -std::abs(y1 - y0), sy = y0 < y1 ? 1 : -1;
+  int32_t err = dx + dy;
+  int32_t cx = x0, cy = y0;
+  for (;;) {
+    bool atEnd = cx == x1 && cy == y1;
+    if (atEnd && width <= 1) break;
+    Stamp(cx, cy, width, p);
+    if (atEnd) break;
+    int32_t e2 = 2 * err;
+    if (e2 >= dy) {
+      err += dy;
+      cx += sx;
+    }
+    if (e2 <= dx) {
+      err += dx;
+      cy += sy;
+    }
+  }
+  int32_t half = width / 2 + 1;
+  Touch({std::min(x0, x1) - half, std::min(y0, y1) - half, std::max(x0, x1) + half + 1, std::max(y0, y1) + half + 1});
+}
+
+void TCanvas::Polyline(const TPoint* points, size_t count) {
+  if (count == 0) return;
+  MoveTo(points[0].X, points[0].Y);
+  for (size_t i = 1; i < count; ++i) LineTo(points[i].X, points[i].Y);
+}
+
+void TCanvas::Rectangle(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+  if (!Prepare()) return;
+  if (x2 < x1) std::swap(x1, x2);
+  if (y2 < y1) std::swap(y1, y2);
+  if (FBrush.Style() == bsSolid)
+    FillRectDevice(TRect{x1, y1, x2, y2}.Offset(FTarget.Origin.X, FTarget.Origin.Y), ColorToPixel(FBrush.Color()));
+  if (FPen.Style() == psClear || x2 - x1 < 1 || y2 - y1 < 1) return;
+  TPoint saved = FPenPos;
+  // The outline runs on the border pixels; the closing line returns to its start.
+  MoveTo(x1, y1);
+  LineTo(x2 - 1, y1);
+  LineTo(x2 - 1, y2 - 1);
+  LineTo(x1, y2 - 1);
+  LineTo(x1, y1);
+  FPenPos = saved;
+}
+
+void TCanvas::RoundRect(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t w, int32_t h) {
+  if (!Prepare()) return;
+  int32_t ox = FTarget.Origin.X, oy = FTarget.Origin.Y;
+  TRegion shape = TRegion::RoundRect(x1 + ox, y1 + oy, x2 + ox, y2 + oy, w, h);
+  if (FBrush.Style() == bsSolid) {
+    TPixel b = ColorToPixel(FBrush.Color());
+    for (const TRect& r : shape.Rects()) FillRectDevice(r, b);
+  }
+  if (FPen.Style() == psClear) return;
+  // The outline is the shape's own border: each pixel with a neighbour outside.
+  TPixel p = ColorToPixel(FPen.Color());
+  TRect bounds = shape.Bounds();
+  for (int32_t y = bounds.Top; y < bounds.Bottom; ++y)
+    for (int32_t x = bounds.Left; x < bounds.Right; ++x) {
+      if (!shape.Contains(x, y)) continue;
+      if (!shape.Contains(x - 1, y) || !shape.Contains(x + 1, y) || !shape.Contains(x, y - 1) ||
+          !shape.Contains(x, y + 1))
+        Stamp(x, y, std::max(1, FPen.Width()), p);
+    }
+  Touch(bounds);
+}
+
+TColor TCanvas::Pixel(int32_t x, int32_t y) const {
+  if (!FTarget.Surface) return clBlack;
+  int32_t dx = x + FTarget.Origin.X, dy = y + FTarget.Origin.Y;
+  const TSurface& s = *FTarget.Surface;
+  if (dx < 0 || dy < 0 || dx >= s.Width || dy >= s.Height) return clBlack;
+  TPixel p = s.At(dx, dy);
+  return RGBColor((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
+}
+
+void TCanvas::SetPixel(int32_t x, int32_t y, TColor c) {
+  if (!Prepare()) return;
+  int32_t dx = x + FTarget.Origin.X, dy = y + FTarget.Origin.Y;
+  FillSpanDevice(dy, dx, dx + 1, ColorToPixel(c));
+  Touch({dx, dy, dx + 1, dy + 1});
+}
+
+void TCanvas::CopyFrom(const TCanvas& src, const TRect& srcRect, int32_t x, int32_t y) {
+  if (!Prepare() || !src.FTarget.Surface) return;
+  const TSurface& from = *src.FTarget.Surface;
+  TSurface& to = *FTarget.Surface;
+  // Source rectangle in the source's device pixels, cut to what exists there.
+  TRect s = srcRect.Offset(src.FTarget.Origin.X, src.FTarget.Origin.Y);
+  TRect sb = s.Intersect({0, 0, from.Width, from.Height});
+  if (sb.IsEmpty()) return;
+  int32_t dx0 = x + FTarget.Origin.X + (sb.Left - s.Left), dy0 = y + FTarget.Origin.Y + (sb.Top - s.Top);
+  TRect dst = Bounds(dx0, dy0, sb.Width(), sb.Height()).Intersect({0, 0, to.Width, to.Height});
+  if (dst.IsEmpty()) return;
+  for (const TRect& c : FTarget.Clip.Rects()) {
+    TRect i = dst.Intersect(c);
+    if (i.IsEmpty()) continue;
+    for (int32_t row = i.Top; row < i.Bottom; ++row) {
+      const TPixel* in = from.Row(sb.Top + (row - dy0)) + sb.Left + (i.Left - dx0);
+      std::memcpy(to.Row(row) + i.Left, in, size_t(i.Width()) * sizeof(TPixel));
+    }
+  }
+  Touch(dst);
+}
+
+void TCanvas::Draw(int32_t x, int32_t y, const TBitmap& bmp) {
+  if (bmp.Empty()) return;
+  TCanvas& src = const_cast<TBitmap&>(bmp).Canvas();
+  CopyFrom(src, {0, 0, bmp.Width(), bmp.Height()}, x, y);
+}
+
+TTextTarget TCanvas::TextTarget(TRect* damage) const {
+  TTextTarget t;
+  t.Surface = FTarget.Surface;
+  t.Clip = &FTarget.Clip;
+  t.Damage = damage;
+  return t;
+}
+
+int32_t TCanvas::TextWidth(std::string_view s) { return TextRunWidth(FFont.Log(), s); }
+
+int32_t TCanvas::TextHeight(std::string_view) { return GetTextMetrics(FFont.Log()).Height(); }
+
+void TCanvas::TextOut(int32_t x, int32_t y, std::string_view s) {
+  if (!Prepare()) return;
+  TRect damage;
+  DrawTextRun(FFont.Log(), TextTarget(&damage), x + FTarget.Origin.X, y + FTarget.Origin.Y, s,
+              ColorToPixel(FFont.Color()), FBkMode == OPAQUE, ColorToPixel(FBrush.Color()));
+  Touch(damage);
+  FPenPos = {x + TextWidth(s), y};
+}
+
+int32_t TCanvas::DrawText(std::string_view s, TRect& r, uint32_t flags) {
+  if (flags & DT_CALCRECT)
+    return DrawTextFormatted(FFont.Log(), nullptr, s, r, flags, 0, false, 0);
+  if (!Prepare()) return 0;
+  TRect device = r.Offset(FTarget.Origin.X, FTarget.Origin.Y);
+  TRect damage;
+  TTextTarget t = TextTarget(&damage);
+  int32_t h = DrawTextFormatted(FFont.Log(), &t, s, device, flags, ColorToPixel(FFont.Color()), FBkMode == OPAQUE,
+                                ColorToPixel(FBrush.Color()));
+  Touch(damage);
+  return h;
+}
+
+// ---- TCanvasState ----
+
+TCanvasState::TCanvasState(TCanvas& canvas)
+    : FCanvas(canvas),
+      FPen(canvas.Pen()),
+      FBrushColor(canvas.Brush().Color()),
+      FBrushStyle(canvas.Brush().Style()),
+      FBkMode(canvas.BkMode()),
+      FClip(canvas.Target().Clip) {}
+
+TCanvasState::~TCanvasState() {
+  FCanvas.Pen() = FPen;
+  FCanvas.Brush().SetColor(FBrushColor);
+  FCanvas.Brush().SetStyle(FBrushStyle);
+  FCanvas.SetBkMode(FBkMode);
+  if (FCanvas.HasTarget()) FCanvas.RestoreClip(FClip);
+}
+
+// ---- device-context calls ----
+
+HDC CreateCompatibleDC(HDC) { return new TCanvas; }
+
+void SelectObject(HDC dc, HBITMAP bmp) {
+  if (!dc) return;
+  if (!bmp) {
+    dc->ClearTarget();
+    return;
+  }
+  TDrawTarget t;
+  t.Surface = &bmp->Surface();
+  t.Clip = TRegion({0, 0, bmp->Width(), bmp->Height()});
+  dc->SetTarget(t);
+}
+
+void DeleteDC(HDC dc) { delete dc; }
+
+bool BitBlt(HDC dst, int32_t x, int32_t y, int32_t w, int32_t h, HDC src, int32_t sx, int32_t sy, uint32_t rop) {
+  if (!dst || !src || rop != SRCCOPY) return false;
+  dst->CopyFrom(*src, Bounds(sx, sy, w, h), x, y);
+  return true;
+}
+
+int SetBkMode(HDC dc, int mode) {
+  if (!dc) return 0;
+  int old = dc->BkMode();
+  dc->SetBkMode(mode);
+  return old;
+}
+
+int32_t DrawTextA(HDC dc, const char* text, int32_t length, TRect* rect, uint32_t flags) {
+  if (!dc || !text || !rect) return 0;
+  std::string_view s = length < 0 ? std::string_view(text) : std::string_view(text, size_t(length));
+  return dc->DrawText(s, *rect, flags);
+}
+
+bool TextOutA(HDC dc, int32_t x, int32_t y, const char* text, int32_t length) {
+  if (!dc || !text) return false;
+  dc->TextOut(x, y, length < 0 ? std::string_view(text) : std::string_view(text, size_t(length)));
+  return true;
+}
+
+int GetObjectA(HFONT font, int size, void* out) {
+  if (!font || !out || size < int(sizeof(TLogFont))) return 0;
+  std::memcpy(out, &font->Log, sizeof(TLogFont));
+  return sizeof(TLogFont);
+}
+
+HFONT CreateFontIndirectA(const TLogFont* log) { return log ? new TFontObject{*log} : nullptr; }
+
+void DeleteObject(HFONT font) { delete font; }
+
+}  // namespace plat

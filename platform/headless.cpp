@@ -1,0 +1,109 @@
+// The display-free back end used by the tests.
+#include "headless.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "forms.h"
+
+namespace plat {
+
+bool THeadlessBackend::PollEvent(TInputEvent& e) {
+  if (FQueue.empty()) return false;
+  e = FQueue.front();
+  FQueue.pop_front();
+  if (e.Kind == TInputEvent::MouseMove || e.Kind == TInputEvent::MouseDown || e.Kind == TInputEvent::MouseUp)
+    FMouse = {e.ScreenX, e.ScreenY};
+  return true;
+}
+
+bool THeadlessBackend::WaitEvent(TInputEvent& e, int64_t timeoutMs) {
+  if (PollEvent(e)) return true;
+  // Nothing will ever arrive on its own: time passes to the next timer.
+  if (timeoutMs > 0) FNow += uint64_t(timeoutMs);
+  return false;
+}
+
+TWindowId THeadlessBackend::CreateWindow(const TWindowParams& params) {
+  TWindowId id = FNextId++;
+  TWindow& w = FWindows[id];
+  w.Params = params;
+  if (params.Centered)
+    w.Position = {(ScreenSize().X - params.Width) / 2, (ScreenSize().Y - params.Height) / 2};
+  else
+    w.Position = {params.X, params.Y};
+  w.Screen.Resize(params.Width, params.Height, 0);
+  return id;
+}
+
+void THeadlessBackend::DestroyWindow(TWindowId id) { FWindows.erase(id); }
+
+void THeadlessBackend::ShowWindow(TWindowId id, bool visible) {
+  if (TWindow* w = Window(id)) w->Visible = visible;
+}
+
+void THeadlessBackend::SetWindowTitle(TWindowId id, std::string_view title) {
+  if (TWindow* w = Window(id)) w->Params.Title = title;
+}
+
+void THeadlessBackend::SetWindowIcon(TWindowId id, const TSurface&, TPixel) {
+  if (TWindow* w = Window(id)) w->HasIcon = true;
+}
+
+TPoint THeadlessBackend::WindowPosition(TWindowId id) {
+  TWindow* w = Window(id);
+  return w ? w->Position : TPoint{};
+}
+
+void THeadlessBackend::Present(TWindowId id, const TSurface& pixels, const TRegion& rects) {
+  TWindow* w = Window(id);
+  if (!w) return;
+  if (w->Screen.Width != pixels.Width || w->Screen.Height != pixels.Height)
+    w->Screen.Resize(pixels.Width, pixels.Height, 0);
+  for (const TRect& r0 : rects.Rects()) {
+    TRect r = r0.Intersect({0, 0, pixels.Width, pixels.Height});
+    if (r.IsEmpty()) continue;
+    w->Presented.push_back(r);
+    for (int32_t y = r.Top; y < r.Bottom; ++y)
+      std::memcpy(w->Screen.Row(y) + r.Left, pixels.Row(y) + r.Left, size_t(r.Width()) * sizeof(TPixel));
+  }
+}
+
+TCursorHandle THeadlessBackend::CreateCursor(const TCursorImage& image) {
+  TCursorHandle h = FNextCursor++;
+  Cursors[h] = image;
+  return h;
+}
+
+void THeadlessBackend::DestroyCursor(TCursorHandle cursor) {
+  if (Cursors.erase(cursor)) ++DestroyedCursors;
+}
+
+bool THeadlessBackend::SetClipboardText(std::string_view text) {
+  if (ClipboardFails) return false;
+  Clipboard = text;
+  return true;
+}
+
+void THeadlessBackend::ShowMessageBox(std::string_view title, std::string_view text) {
+  MessageBoxes.emplace_back(title, text);
+}
+
+THeadlessBackend::TWindow* THeadlessBackend::Window(TWindowId id) {
+  auto it = FWindows.find(id);
+  return it == FWindows.end() ? nullptr : &it->second;
+}
+
+void THeadlessBackend::Advance(TApplication& app, uint64_t ms) {
+  uint64_t target = FNow + ms;
+  app.ProcessMessages();
+  uint64_t due;
+  while (app.NextTimerDue(due) && due <= target) {
+    FNow = std::max(FNow, due);
+    app.ProcessMessages();
+  }
+  FNow = target;
+  app.ProcessMessages();
+}
+
+}  // namespace plat

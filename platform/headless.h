@@ -1,0 +1,74 @@
+// A display-free back end: a virtual clock, injected input, and a record of what reaches the screen.
+#pragma once
+
+#include <deque>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "backend.h"
+
+namespace plat {
+
+class TApplication;
+
+class THeadlessBackend : public TBackend {
+ public:
+  struct TWindow {
+    TWindowParams Params;
+    bool Visible = false;
+    TPoint Position;
+    TSurface Screen;            // what has been presented
+    std::vector<TRect> Presented;  // every rectangle sent, in order
+    bool HasIcon = false;
+  };
+
+  uint64_t NowMs() override { return FNow; }
+  bool PollEvent(TInputEvent& e) override;
+  bool WaitEvent(TInputEvent& e, int64_t timeoutMs) override;
+
+  TWindowId CreateWindow(const TWindowParams& params) override;
+  void DestroyWindow(TWindowId id) override;
+  void ShowWindow(TWindowId id, bool visible) override;
+  void SetWindowTitle(TWindowId id, std::string_view title) override;
+  void SetWindowIcon(TWindowId id, const TSurface& icon, TPixel transparentKey) override;
+  TPoint WindowPosition(TWindowId id) override;
+  void Present(TWindowId id, const TSurface& pixels, const TRegion& rects) override;
+
+  TCursorHandle SystemCursor(int16_t index) override { return 0x1000 + TCursorHandle(uint16_t(index)); }
+  TCursorHandle CreateCursor(const TCursorImage& image) override;
+  void DestroyCursor(TCursorHandle cursor) override;
+  void SetCursor(TCursorHandle cursor) override { FCursor = cursor; }
+
+  bool SetClipboardText(std::string_view text) override;
+  void ShowMessageBox(std::string_view title, std::string_view text) override;
+  void OpenDocument(std::string_view target) override { Opened.emplace_back(target); }
+
+  TPoint GlobalMouse() override { return FMouse; }
+  TPoint ScreenSize() override { return {1024, 768}; }
+
+  // ---- for tests ----
+  void Push(const TInputEvent& e) { FQueue.push_back(e); }
+  TWindow* Window(TWindowId id);
+  TCursorHandle CurrentCursor() const { return FCursor; }
+  // Moves the virtual clock, firing each timer at the time it falls due.
+  void Advance(TApplication& app, uint64_t ms);
+
+  bool ClipboardFails = false;
+  std::string Clipboard;
+  std::vector<std::pair<std::string, std::string>> MessageBoxes;
+  std::vector<std::string> Opened;
+  std::map<TCursorHandle, TCursorImage> Cursors;
+  int DestroyedCursors = 0;
+
+ private:
+  uint64_t FNow = 1000;
+  TWindowId FNextId = 1;
+  std::map<TWindowId, TWindow> FWindows;
+  std::deque<TInputEvent> FQueue;
+  TCursorHandle FCursor = 0;
+  TCursorHandle FNextCursor = 0x10000;
+  TPoint FMouse;
+};
+
+}  // namespace plat

@@ -1,0 +1,16 @@
+// Resources compiled into the program, found by file name.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+namespace plat {
+
+// The bytes of an embedded resource; throws EResourceError when there is none.
+std::span<const uint8_t> FindResource(std::string_view name);
+// Empty when there is no such resource.
+std::span<const uint8_t> TryFindResource(std::string_view name);
+
+}  // namespace plat
