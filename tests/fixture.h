@@ -20,7 +20,8 @@ class HeadlessTest : public ::testing::Test {
 
   // A plain form of the given client size, owned by the application.
   TForm* MakeForm(int32_t w = 300, int32_t h = 200, TColor color = clBtnFace) {
-    auto* f = new TForm(App.get());
+    TForm* f = nullptr;
+    App->CreateForm(f);
     f->SetBorderStyle(bsDialog);
     f->SetBounds(0, 0, w, h);
     f->SetColor(color);
