@@ -1,0 +1,334 @@
+"""Shared helper for the end-to-end tests: the real program in its own Xvfb, driven with xdotool.
+
+Python standard library only, plus the programs Xvfb, xdotool, import and convert.
+
+    from harness import Session, require_tools
+
+    require_tools()                          # fails at once, naming what is missing
+    with Session() as s:                     # Xvfb on a free display, then $MIRANDELLE_BIN
+        win = s.find_window("^Mirandelle$")  # a visible window of the program, by title
+        x, y, w, h = s.geometry(win)         # screen position and size of its client area
+        shot = s.screenshot()                # the whole screen, as an Image
+        shot.pixel(x + 2, y + 2)             # (r, g, b)
+        s.click(x + 50, y + 170)             # or s.press / s.release for a held button
+        s.wait_until(lambda: ..., what="the card turns")  # polls, fails with a message
+    # leaving the block ends the program (SIGTERM, then SIGKILL) and Xvfb
+
+Everything is in screen coordinates. Without a window manager a window has no
+frame, so its position is the position of its client area. The environment:
+MIRANDELLE_BIN the program to start, MIRANDELLE_SHOTS a folder where the
+screenshot of a failed wait is kept (default: the system's temporary folder).
+"""
+
+import os
+import random
+import shutil
+import signal
+import subprocess
+import tempfile
+import time
+
+TOOLS = ("Xvfb", "xdotool", "import", "convert")
+
+
+class HarnessError(AssertionError):
+    pass
+
+
+def require_tools():
+    """Fails with one plain message when a tool or the program is missing (tools/setup.sh installs them)."""
+    missing = [t for t in TOOLS if shutil.which(t) is None]
+    binary = os.environ.get("MIRANDELLE_BIN", "")
+    if not binary or not os.access(binary, os.X_OK):
+        missing.append("MIRANDELLE_BIN (the program to test)")
+    if missing:
+        raise HarnessError("cannot run end-to-end tests, missing: " + ", ".join(missing))
+
+
+class Image:
+    """An RGB picture read from a binary PPM (P6, 8 bits per sample)."""
+
+    def __init__(self, ppm, origin=(0, 0)):
+        fields, pos = [], 0
+        while len(fields) < 4:
+            while ppm[pos:pos + 1].isspace():
+                pos += 1
+            if ppm[pos:pos + 1] == b"#":
+                pos = ppm.index(b"\n", pos) + 1
+                continue
+            end = pos
+            while not ppm[end:end + 1].isspace():
+                end += 1
+            fields.append(ppm[pos:end])
+            pos = end
+        if fields[0] != b"P6" or int(fields[3]) != 255:
+            raise HarnessError("not an 8-bit P6 picture")
+        self.width, self.height = int(fields[1]), int(fields[2])
+        self.data = ppm[pos + 1:pos + 1 + self.width * self.height * 3]
+        # Screen position of the picture's first pixel: coordinates stay screen ones.
+        self.ox, self.oy = origin
+
+    def pixel(self, x, y):
+        """The (r, g, b) of a screen pixel."""
+        i = ((y - self.oy) * self.width + (x - self.ox)) * 3
+        return tuple(self.data[i:i + 3])
+
+    def region(self, x, y, w, h):
+        """The raw RGB bytes of a screen rectangle, row by row (for comparing or hashing)."""
+        rows = []
+        for row in range(y - self.oy, y - self.oy + h):
+            i = (row * self.width + (x - self.ox)) * 3
+            rows.append(self.data[i:i + w * 3])
+        return b"".join(rows)
+
+    def count(self, x, y, w, h, rgb):
+        """How many pixels of a screen rectangle are exactly that colour."""
+        px = bytes(rgb)
+        data = self.region(x, y, w, h)
+        return sum(1 for i in range(0, len(data), 3) if data[i:i + 3] == px)
+
+    def is_uniform(self, x, y, w, h, rgb):
+        return self.region(x, y, w, h) == bytes(rgb) * (w * h)
+
+
+class Xvfb:
+    """An X server of its own on a free display; `display` is ":N"."""
+
+    def __init__(self, size=(1024, 768), first=100, last=599):
+        self.size, self.proc, self.display = size, None, None
+        candidates = list(range(first, last + 1))
+        random.shuffle(candidates)
+        for n in candidates:
+            if os.path.exists("/tmp/.X%d-lock" % n) or os.path.exists("/tmp/.X11-unix/X%d" % n):
+                continue
+            if self._try(n):
+                return
+        raise HarnessError("no free X display between :%d and :%d" % (first, last))
+
+    def _try(self, n):
+        # -displayfd: the server writes its number once it takes connections,
+        # or closes the pipe unwritten when the display is taken.
+        r, w = os.pipe()
+        proc = subprocess.Popen(
+            ["Xvfb", ":%d" % n, "-screen", "0", "%dx%dx24" % self.size, "-nolisten", "tcp", "-displayfd", str(w)],
+            pass_fds=(w,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(w)
+        # Read up to the newline: the number and the newline may come in two
+        # writes, and the server dies if the pipe is closed between them.
+        answer = b""
+        try:
+            while not answer.endswith(b"\n"):
+                chunk = os.read(r, 64)
+                if not chunk:
+                    break
+                answer += chunk
+        finally:
+            os.close(r)
+        if answer.strip() == str(n).encode():
+            self.proc, self.display = proc, ":%d" % n
+            return True
+        proc.wait()
+        return False
+
+    def close(self):
+        if self.proc and self.proc.poll() is None:
+            self.proc.terminate()
+            try:
+                self.proc.wait(5)
+            except subprocess.TimeoutExpired:
+                self.proc.kill()
+                self.proc.wait()
+        self.proc = None
+
+
+class Session:
+    """Xvfb, the program started in it, and the means to look at and drive the screen."""
+
+    def __init__(self, binary=None, args=(), size=(1024, 768), start=True):
+        self.binary = binary or os.environ.get("MIRANDELLE_BIN")
+        if not self.binary:
+            raise HarnessError("MIRANDELLE_BIN is not set")
+        self.args = list(args)
+        self.xvfb = Xvfb(size)
+        self.env = dict(os.environ, DISPLAY=self.xvfb.display)
+        self.env.pop("WAYLAND_DISPLAY", None)
+        self.proc = None
+        self._tmp = tempfile.mkdtemp(prefix="mirandelle-e2e-")
+        if start:
+            self.start()
+
+    # ---- the program ----
+
+    def start(self):
+        """Starts the program; its output goes to files kept for a failure's message."""
+        self._out = open(os.path.join(self._tmp, "stdout"), "wb")
+        self._err = open(os.path.join(self._tmp, "stderr"), "wb")
+        self.proc = subprocess.Popen([self.binary] + self.args, env=self.env, stdout=self._out, stderr=self._err)
+        return self.proc
+
+    def running(self):
+        return self.proc is not None and self.proc.poll() is None
+
+    def stderr(self):
+        with open(os.path.join(self._tmp, "stderr"), "rb") as f:
+            return f.read().decode(errors="replace")
+
+    def stop(self, timeout=5.0):
+        """Ends the program as the desktop would (SIGTERM), killing it if it hangs; returns its exit code."""
+        if self.proc is None:
+            return None
+        if self.proc.poll() is None:
+            self.proc.send_signal(signal.SIGTERM)
+            try:
+                self.proc.wait(timeout)
+            except subprocess.TimeoutExpired:
+                self.proc.kill()
+                self.proc.wait()
+                raise HarnessError("the program did not end within %.0f s of SIGTERM" % timeout)
+        return self.proc.returncode
+
+    def close(self):
+        try:
+            self.stop()
+        finally:
+            self.xvfb.close()
+            for f in (getattr(self, "_out", None), getattr(self, "_err", None)):
+                if f:
+                    f.close()
+            shutil.rmtree(self._tmp, ignore_errors=True)
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.close()
+        return False
+
+    # ---- tools ----
+
+    def run(self, *cmd, timeout=10, check=True):
+        """Runs a tool on this display and returns its standard output as bytes."""
+        r = subprocess.run(list(cmd), env=self.env, stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=timeout)
+        if check and r.returncode != 0:
+            raise HarnessError("%s failed (%d): %s" % (" ".join(cmd), r.returncode, r.stderr.decode(errors="replace")))
+        return r.stdout
+
+    def xdotool(self, *args, check=True):
+        return self.run("xdotool", *[str(a) for a in args], check=check).decode()
+
+    # ---- windows ----
+
+    def windows(self, name=None, visible=True):
+        """Windows of the program (by its pid), optionally only those whose title matches a regex."""
+        args = ["search", "--all", "--pid", self.proc.pid]
+        if visible:
+            args.append("--onlyvisible")
+        if name:
+            args += ["--name", name]
+        out = self.xdotool(*args, check=False)
+        return [int(w) for w in out.split()]
+
+    def find_window(self, name=None, timeout=10.0):
+        """Waits for a visible window of the program and returns its id."""
+        found = self.wait_until(lambda: self.windows(name), timeout, what="a visible window %s" % (name or ""))
+        return found[0]
+
+    def geometry(self, window):
+        """(x, y, width, height) of a window on the screen."""
+        values = {}
+        for line in self.xdotool("getwindowgeometry", "--shell", window).split():
+            key, _, value = line.partition("=")
+            values[key] = int(value)
+        return values["X"], values["Y"], values["WIDTH"], values["HEIGHT"]
+
+    def is_visible(self, window):
+        return window in self.windows()
+
+    # ---- the screen ----
+
+    def screenshot(self, region=None, keep=None):
+        """The screen (or a screen rectangle (x, y, w, h)) as an Image; `keep` also saves it as PNG."""
+        png = keep or os.path.join(self._tmp, "shot.png")
+        cmd = ["import", "-window", "root"]
+        origin = (0, 0)
+        if region:
+            x, y, w, h = region
+            cmd += ["-crop", "%dx%d+%d+%d" % (w, h, x, y), "+repage"]
+            origin = (x, y)
+        self.run(*cmd, png)
+        return Image(self.run("convert", png, "-depth", "8", "ppm:-"), origin)
+
+    def save_failure_shot(self, label="failure"):
+        folder = os.environ.get("MIRANDELLE_SHOTS") or tempfile.gettempdir()
+        path = os.path.join(folder, "mirandelle-%s-%d.png" % (label, os.getpid()))
+        try:
+            self.screenshot(keep=path)
+        except Exception:  # the shot is a courtesy; the real failure is reported by the caller
+            return None
+        return path
+
+    # ---- input ----
+
+    def move(self, x, y):
+        self.xdotool("mousemove", "--sync", x, y)
+
+    def press(self, x, y, button=1):
+        """Moves to (x, y) and presses a button (1 left, 2 middle, 3 right) without releasing it."""
+        self.move(x, y)
+        self.xdotool("mousedown", button)
+
+    def release(self, x=None, y=None, button=1):
+        if x is not None:
+            self.move(x, y)
+        self.xdotool("mouseup", button)
+
+    def click(self, x, y, button=1):
+        self.press(x, y, button)
+        self.release(button=button)
+
+    def key(self, *keys, window=None):
+        """Types key names as xdotool knows them ("Return", "alt+F4"), to the focused window or the given one."""
+        if window is not None:
+            self.xdotool("windowfocus", "--sync", window)
+        self.xdotool("key", "--clearmodifiers", *keys)
+
+    def type(self, text, window=None):
+        if window is not None:
+            self.xdotool("windowfocus", "--sync", window)
+        self.xdotool("type", "--clearmodifiers", "--", text)
+
+    # ---- waiting ----
+
+    def wait_until(self, predicate, timeout=10.0, interval=0.05, what="the condition"):
+        """Polls predicate until it returns something true and returns that; fails after timeout seconds."""
+        deadline = time.monotonic() + timeout
+        while True:
+            value = predicate()
+            if value:
+                return value
+            if not self.running():
+                raise HarnessError("the program ended (code %s) while waiting for %s; stderr: %s"
+                                   % (self.proc.returncode, what, self.stderr().strip()))
+            if time.monotonic() >= deadline:
+                shot = self.save_failure_shot()
+                raise HarnessError("timed out after %.1f s waiting for %s (screenshot: %s)" % (timeout, what, shot))
+            time.sleep(interval)
+
+    def wait_screen(self, predicate, region=None, timeout=10.0, what="the screen to change"):
+        """Takes screenshots until predicate(image) is true; returns that image."""
+        holder = []
+
+        def check():
+            img = self.screenshot(region)
+            if predicate(img):
+                holder.append(img)
+                return True
+            return False
+
+        self.wait_until(check, timeout, interval=0.02, what=what)
+        return holder[0]
+
+    def wait_pixel(self, x, y, rgb, timeout=10.0):
+        """Waits until a screen pixel has exactly that colour."""
+        return self.wait_screen(lambda img: img.pixel(x, y) == tuple(rgb), (x, y, 1, 1), timeout,
+                                what="pixel (%d, %d) to be %s" % (x, y, tuple(rgb)))
