@@ -327,6 +327,7 @@ int32_t TCanvas::TextWidth(std::string_view s) { return TextRunWidth(FFont.Log()
 int32_t TCanvas::TextHeight(std::string_view) { return GetTextMetrics(FFont.Log()).Height(); }
 
 void TCanvas::TextOut(int32_t x, int32_t y, std::string_view s) {
+  if (OnText) OnText({false, {x, y, x, y}, 0, FFont.Color(), FFont.Log().lfEscapement, s});
   if (!Prepare()) return;
   TRect damage;
   DrawTextRun(FFont.Log(), TextTarget(&damage), x + FTarget.Origin.X, y + FTarget.Origin.Y, s,
@@ -336,6 +337,7 @@ void TCanvas::TextOut(int32_t x, int32_t y, std::string_view s) {
 }
 
 int32_t TCanvas::DrawText(std::string_view s, TRect& r, uint32_t flags) {
+  if (OnText) OnText({true, r, flags, FFont.Color(), FFont.Log().lfEscapement, s});
   if (flags & DT_CALCRECT)
     return DrawTextFormatted(FFont.Log(), nullptr, s, r, flags, 0, false, 0);
   if (!Prepare()) return 0;

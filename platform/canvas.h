@@ -112,6 +112,17 @@ class TFont {
 
 class TBitmap;
 
+// One text call as a canvas was asked to make it, for whoever watches the
+// canvas (tests that check what was drawn where without reading glyph pixels).
+struct TTextCall {
+  bool Formatted = false;  // DrawText; false for TextOut
+  TRect Rect;              // DrawText's rectangle, or (x, y, x, y) for TextOut
+  uint32_t Flags = 0;      // DrawText's format bits
+  TColor Color = 0;        // the font colour
+  int32_t Escapement = 0;  // the font's turn, tenths of a degree
+  std::string_view Text;
+};
+
 // Where a canvas draws: device pixels, the position of its origin on them,
 // its clip in device coordinates, and a region that grows by what it draws.
 struct TDrawTarget {
@@ -172,6 +183,9 @@ class TCanvas {
   void TextOut(int32_t x, int32_t y, std::string_view s);
   // Lays out text in a rectangle by DT_ flags; returns the height of the text.
   int32_t DrawText(std::string_view s, TRect& r, uint32_t flags);
+
+  // Told of every TextOut and DrawText before it draws (measuring included).
+  std::function<void(const TTextCall&)> OnText;
 
  protected:
   // Asked to bind the canvas when it is used with no target (a control's

@@ -303,6 +303,14 @@ int64_t AsInt(const TPropValue& v) {
   return v.Int;
 }
 
+int64_t AsIntIn(const TPropValue& v, int64_t lo, int64_t hi) {
+  int64_t n = AsInt(v);
+  if (n < lo || n > hi)
+    throw EValueError("a number from " + std::to_string(lo) + " to " + std::to_string(hi) + " was expected, not " +
+                      std::to_string(n));
+  return n;
+}
+
 bool AsBool(const TPropValue& v) {
   if (v.Kind == TPropValue::KIdent && (v.Text == "true" || v.Text == "True")) return true;
   if (v.Kind == TPropValue::KIdent && (v.Text == "false" || v.Text == "False")) return false;

@@ -69,6 +69,8 @@ void ReadLayoutText(TForm& root, std::string_view layoutName, std::string_view t
 
 // Value conversions for property setters; each throws on a value of the wrong kind.
 int64_t AsInt(const TPropValue& v);
+// A number that must lie in lo..hi, for properties narrower than the stored value.
+int64_t AsIntIn(const TPropValue& v, int64_t lo, int64_t hi);
 bool AsBool(const TPropValue& v);
 std::string AsString(const TPropValue& v);
 TColor AsColor(const TPropValue& v);

@@ -1,0 +1,116 @@
+// The effect label: a caption drawn with shadow copies, a highlight copy, rotation and offsets.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/layout.h"
+#include "platform/stdctrls.h"
+
+namespace controls {
+
+using namespace plat;
+
+enum TDirection : uint8_t { drNone, drUp, drDown, drLeft, drRight, drUpLeft, drUpRight, drDownLeft, drDownRight };
+
+enum TShadowStyle : uint8_t {
+  ssNone,
+  ssCustom,
+  ssRaised,
+  ssRaisedColor,
+  ssRaisedShadow,
+  ssRaisedThickShadow,
+  ssRecessed,
+  ssRecessedColor,
+  ssRecessedShadow,
+  ssShadow,
+  ssThickShadow,
+};
+
+enum TVerticalAlignment : uint8_t { vaTop, vaCenter, vaBottom };
+
+// Declared range 0..1280, but any 16-bit value is taken as it comes.
+using TShadowDepth = uint16_t;
+using TShadowSize = uint16_t;
+
+// The unit step of a direction, y growing downward; (0, 0) for a value outside the enumeration.
+TPoint DirectionStep(TDirection d);
+
+class TProCustomLabel : public TCustomLabel {
+ public:
+  explicit TProCustomLabel(TComponent* AOwner);
+
+  int32_t Angle() const { return FAngle; }
+  void SetAngle(int32_t value);
+  int32_t OffsetX() const { return FOffsetX; }
+  void SetOffsetX(int32_t value);
+  int32_t OffsetY() const { return FOffsetY; }
+  void SetOffsetY(int32_t value);
+  TDirection HighlightDirection() const { return FHighlightDirection; }
+  void SetHighlightDirection(TDirection value);
+  int32_t HighlightDepth() const { return FHighlightDepth; }
+  void SetHighlightDepth(int32_t value);
+  TColor HighlightColor() const { return FHighlightColor; }
+  void SetHighlightColor(TColor value);
+  TShadowStyle ShadowStyle() const { return FShadowStyle; }
+  void SetShadowStyle(TShadowStyle value);
+  TDirection ShadowDirection() const { return FShadowDirection; }
+  void SetShadowDirection(TDirection value);
+  TShadowDepth ShadowDepth() const { return FShadowDepth; }
+  void SetShadowDepth(TShadowDepth value);
+  TShadowSize ShadowSize() const { return FShadowSize; }
+  void SetShadowSize(TShadowSize value);
+  TColor ShadowColor() const { return FShadowColor; }
+  void SetShadowColor(TColor value);
+  TVerticalAlignment VerticalAlignment() const { return FVerticalAlignment; }
+  void SetVerticalAlignment(TVerticalAlignment value);
+  // Another name for VerticalAlignment, by ordinal; it has no value of its own.
+  TTextLayout Layout() const { return TTextLayout(FVerticalAlignment); }
+  void SetLayout(TTextLayout value) override;
+
+  TNotifyEvent OnMouseEnter;
+  TNotifyEvent OnMouseLeave;
+
+  void Paint() override;
+  void WndProc(TMessage& m) override;
+  virtual void MouseEnter();
+  virtual void MouseLeave();
+
+ private:
+  // Stores a shadow or highlight value; a change outside a preset makes the style custom.
+  template <class T>
+  void SetEffectValue(T& field, T value);
+  void SetCanvasFontAngle(TCanvas& canvas, int32_t angle);
+  void PlaceRotatedText();
+  void PlaceTextVertically();
+  void DrawCaptionPass();
+
+  int32_t FAngle = 0;
+  int32_t FOffsetX = 0;
+  int32_t FOffsetY = 0;
+  TDirection FHighlightDirection = drNone;
+  int32_t FHighlightDepth = 0;
+  TColor FHighlightColor = 0;
+  TShadowStyle FShadowStyle = ssNone;
+  TDirection FShadowDirection = drNone;
+  TShadowDepth FShadowDepth = 0;
+  TShadowSize FShadowSize = 0;
+  TColor FShadowColor = 0;
+  TVerticalAlignment FVerticalAlignment = vaTop;
+  double FCosAngle = 0;
+  double FSinAngle = 0;
+  bool FApplyingShadowStyle = false;
+
+  // The running paint's text rectangle and format, read by each text pass.
+  TRect FTextRect;
+  uint32_t FTextFlags = 0;
+};
+
+class TProLabel : public TProCustomLabel {
+ public:
+  using TProCustomLabel::TProCustomLabel;
+
+  // Registers as "TProLabel"; properties in the order a stored layout applies them.
+  static const TClassInfo& ClassInfo();
+};
+
+}  // namespace controls
