@@ -121,7 +121,9 @@ void TMemoryGame::MouseUp(TMouseButton, TShiftState, int32_t, int32_t) {
   if (!FDealt || FSecondPick.Value < 0) return;
   const uint64_t deal = FDeals;
   const TCellPick first = FFirstPick, second = FSecondPick;
-  if (second.Value == first.Value) {
+  // Cells left empty by a small deal hold 0: two of them are no pair, or the
+  // count of pairs left would run out while cards are still on the board.
+  if (second.Value == first.Value && first.Value > 0) {
     Fire(OnGoodMove, this);
     // A handler that dealt again owns the board now: the old move is void.
     if (FDeals != deal) return;
