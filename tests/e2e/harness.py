@@ -14,7 +14,9 @@ Python standard library only, plus the programs Xvfb, xdotool, import and conver
         s.wait_until(lambda: ..., what="the card turns")  # polls, fails with a message
     # leaving the block ends the program (SIGTERM, then SIGKILL) and Xvfb
 
-Everything is in screen coordinates. Without a window manager a window has no
+A window is found once it is mapped, which may be before its first frame:
+wait for its pixels (wait_screen) before judging them. Everything is in
+screen coordinates. Without a window manager a window has no
 frame, so its position is the position of its client area. The environment:
 MIRANDELLE_BIN the program to start, MIRANDELLE_SHOTS a folder where the
 screenshot of a failed wait is kept (default: the system's temporary folder).
@@ -155,12 +157,19 @@ class Session:
         self.proc = None
         self._tmp = tempfile.mkdtemp(prefix="mirandelle-e2e-")
         if start:
-            self.start()
+            try:
+                self.start()
+            except BaseException:
+                self.close()  # no `with` block will do it: the constructor did not return
+                raise
 
     # ---- the program ----
 
     def start(self):
         """Starts the program; its output goes to files kept for a failure's message."""
+        for f in (getattr(self, "_out", None), getattr(self, "_err", None)):
+            if f:
+                f.close()
         self._out = open(os.path.join(self._tmp, "stdout"), "wb")
         self._err = open(os.path.join(self._tmp, "stderr"), "wb")
         self.proc = subprocess.Popen([self.binary] + self.args, env=self.env, stdout=self._out, stderr=self._err)
