@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <sstream>
 
+#include "menus.h"
 #include "resources.h"
 
 namespace plat {
@@ -86,6 +87,7 @@ void TForm::CreateWnd() {
     w.X = FLeft;
     w.Y = FTop;
     w.Kind = params.Kind;
+    FWindowKind = params.Kind;
     FWindow = Application->Backend().CreateWindow(w);
     if (Application->FHaveIcon) Application->Backend().SetWindowIcon(FWindow, Application->FIcon, Application->FIconKey);
   }
@@ -143,7 +145,8 @@ void TForm::SetVisible(bool v) {
       FShownOnce = true;
       if (!FActiveControl) SelectNext(true);
     }
-    Application->ActivateForm(this);
+    // A hint window shows over the others without taking the keyboard.
+    if (FWindowKind != TWindowKind::Tooltip) Application->ActivateForm(this);
     Application->PaintForm(this);
     FPresent = TRegion({0, 0, FBuffer.Width, FBuffer.Height});
     backend.ShowWindow(FWindow, true);
@@ -313,6 +316,7 @@ TCursorHandle LoadCursor(std::string_view name) {
 TApplication::TApplication(TBackend& backend) : TComponent(nullptr), FBackend(backend) {
   Application = this;
   Screen = new TScreen;
+  InstallPopupServices(*this);
   // The default title is the program's name.
   FTitle = "mirandelle";
   if (const char* prog = program_invocation_short_name; prog && *prog) FTitle = prog;
@@ -425,7 +429,8 @@ TForm* TApplication::FormOfWindow(TWindowId id) const {
 
 TForm* TApplication::FormAtScreen(TPoint p) const {
   auto inside = [&](TForm* f) {
-    if (!f->FVisible || !f->FWindow) return false;
+    // A hint window is never a target: the pointer acts on what lies beneath.
+    if (!f->FVisible || !f->FWindow || f->FWindowKind == TWindowKind::Tooltip) return false;
     TPoint o = FBackend.WindowPosition(f->FWindow);
     return TRect{o.X, o.Y, o.X + f->FBuffer.Width, o.Y + f->FBuffer.Height}.Contains(p.X, p.Y);
   };
@@ -517,6 +522,7 @@ void TApplication::MouseInput(const TInputEvent& e) {
 
   if (form) UpdateHover(form, toClient(form));
   else SetHover(nullptr);
+  if (e.Kind == TInputEvent::MouseMove && OnMouseOver) OnMouseOver(FHover);
 
   TShiftState shift = (FShift & (ssShift | ssAlt | ssCtrl)) | FButtons;
   switch (e.Kind) {
@@ -568,7 +574,9 @@ void TApplication::MouseInput(const TInputEvent& e) {
         target->ChangeControlState(0, csLButtonDown);
         if (target->FControlState & csClicked) {
           target->ChangeControlState(0, csClicked);
-          if (target->ClientRect().Contains(p.X, p.Y)) target->Click();
+          // A handler's error is reported here, so the release still reaches
+          // the control and it leaves its pressed state.
+          if (target->ClientRect().Contains(p.X, p.Y)) Guard([&] { target->Click(); });
         }
       }
       if (FDispatchTarget) target->MouseUp(button, shift, p.X, p.Y);
@@ -601,6 +609,7 @@ void TApplication::SetHover(TControl* c) {
   if (old) old->Perform(CM_MOUSELEAVE);
   if (c && FHover == c) c->Perform(CM_MOUSEENTER);
   UpdateCursor();
+  if (OnMouseOver) OnMouseOver(FHover);
 }
 
 void TApplication::UpdateCursor() {

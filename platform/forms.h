@@ -74,6 +74,8 @@ class TForm : public TCustomControl {
 
   // The frame that the platform draws around the client area (0 when the desktop decorates).
   int32_t FrameWidth() const { return FFrame; }
+  // The kind of OS window the form was made as (menus and hints are windows of their own).
+  TWindowKind WindowKind() const { return FWindowKind; }
   TWindowId WindowId() const { return FWindow; }
   // The whole window's pixels, frame included.
   const TSurface& Buffer() const { return FBuffer; }
@@ -106,6 +108,7 @@ class TForm : public TCustomControl {
   bool FActive = false;
   bool FShownOnce = false;
   TWindowId FWindow = 0;
+  TWindowKind FWindowKind = TWindowKind::Normal;
   int32_t FFrame = 0;
   TSurface FBuffer;
   TRegion FPresent;
@@ -230,6 +233,11 @@ class TApplication : public TComponent {
   std::function<void(const TInputEvent&)> OnMousePress;
   // Opens a control's pop-up menu at a screen point (set by the menu code).
   std::function<void(TPopupMenu* menu, TPoint screen)> OnContextPopup;
+  // Told after every pointer move and every change of the control under the
+  // pointer (null: none), once hover has been followed (the hint code listens).
+  std::function<void(TControl* control)> OnMouseOver;
+  // Makes a form the one that takes the keyboard (a menu gives it back on closing).
+  void ActivateForm(TForm* f);
 
  private:
   friend class TForm;
@@ -245,7 +253,6 @@ class TApplication : public TComponent {
   void CharInput(const TInputEvent& e, bool sysChar);
   void UpdateHover(TForm* form, TPoint client);
   void SetHover(TControl* c);
-  void ActivateForm(TForm* f);
   void PaintForm(TForm* f);
   void ReleaseCanvases();
   TForm* FormAtScreen(TPoint p) const;
