@@ -12,12 +12,17 @@ TForm1::TForm1(TComponent* AOwner) : TForm(AOwner) {
   RegisterMethod("MemoryGame1EndOfGame", [this](TObject* Sender) { MemoryGame1EndOfGame(Sender); });
   RegisterPlatformClasses();
   RegisterClass(board::TMemoryGame::ClassInfo());
+  RegisterClass(controls::TProLabel::ClassInfo());
+  RegisterClass(controls::TUrlLabel::ClassInfo());
   RegisterClass({"TForm1", nullptr, FormProps()});
   ReadLayout("jeu.layout");
   MemoryGame1 = LayoutField<board::TMemoryGame>(*this, "MemoryGame1");
   Panel1 = LayoutField<TPanel>(*this, "Panel1");
+  ProLabel2 = LayoutField<controls::TProLabel>(*this, "ProLabel2");
+  UrlLabel1 = LayoutField<controls::TUrlLabel>(*this, "UrlLabel1");
   Panel2 = LayoutField<TPanel>(*this, "Panel2");
   Image1 = LayoutField<TImage>(*this, "Image1");
+  Label1 = LayoutField<TLabel>(*this, "Label1");
 }
 
 void TForm1::MemoryGame1EndOfGame(TObject*) {}

@@ -2,6 +2,8 @@
 #pragma once
 
 #include "board/Memogam.h"
+#include "controls/ProCtrls.h"
+#include "controls/UrlLabel.h"
 #include "platform/errors.h"
 #include "platform/forms.h"
 #include "platform/stdctrls.h"
@@ -17,8 +19,11 @@ class TForm1 : public TForm {
   // Published fields: the controls of the stored layout.
   board::TMemoryGame* MemoryGame1 = nullptr;
   TPanel* Panel1 = nullptr;
+  controls::TProLabel* ProLabel2 = nullptr;
+  controls::TUrlLabel* UrlLabel1 = nullptr;
   TPanel* Panel2 = nullptr;
   TImage* Image1 = nullptr;
+  TLabel* Label1 = nullptr;
 
   // Published method: the board's end of game hands over to the end window.
   void MemoryGame1EndOfGame(TObject* Sender);

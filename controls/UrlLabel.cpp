@@ -1,0 +1,80 @@
+// The link label.
+#include "UrlLabel.h"
+
+#include "platform/clipboard.h"
+#include "platform/forms.h"
+
+namespace controls {
+
+namespace {
+
+// Blanks and control characters at either end do not count.
+std::string_view Trim(std::string_view s) {
+  while (!s.empty() && static_cast<unsigned char>(s.front()) <= 32) s.remove_prefix(1);
+  while (!s.empty() && static_cast<unsigned char>(s.back()) <= 32) s.remove_suffix(1);
+  return s;
+}
+
+}  // namespace
+
+TUrlLabel::TUrlLabel(TComponent* AOwner) : TLabel(AOwner) {
+  // A handle of 0 (no such resource) removes the entry: the default cursor shows.
+  if (Screen) Screen->SetCursors(crUrlHand, LoadCursor("HAND"));
+  SetCursor(crUrlHand);
+  FActiveColor = clPurple;
+  Font().SetColor(clBlue);
+  Font().SetStyle(fsUnderline);
+  FMenu = new TPopupMenu(this);
+  FCopyItem = new TMenuItem(FMenu);
+  FCopyItem->SetCaption("Copier");
+  FCopyItem->OnClick = [this](TObject* Sender) { CopyClick(Sender); };
+  FMenu->Items()->Add(FCopyItem);
+  SetPopupMenu(FMenu);
+}
+
+TUrlLabel::~TUrlLabel() {
+  // The menu frees its entry with it. The cursor entry stays for the screen's life.
+  if (PopupMenu() == FMenu) SetPopupMenu(nullptr);
+  delete FMenu;
+}
+
+void TUrlLabel::Click() {
+  TLabel::Click();
+  // The address when there is one, else the caption; what is handed over is
+  // the text as stored, untrimmed.
+  const std::string& target = Trim(FURL).empty() ? FCaption : FURL;
+  if (Trim(target).empty() || !Application) return;
+  Application->Backend().OpenDocument(target);
+}
+
+void TUrlLabel::MouseDown(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y) {
+  if (Button == mbLeft) {
+    FSavedColor = Font().Color();
+    Font().SetColor(FActiveColor);
+  }
+  TLabel::MouseDown(Button, Shift, X, Y);
+}
+
+void TUrlLabel::MouseUp(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y) {
+  if (Button == mbLeft) Font().SetColor(FSavedColor);
+  TLabel::MouseUp(Button, Shift, X, Y);
+}
+
+void TUrlLabel::CopyClick(TObject*) { Clipboard()->SetAsText(FCaption); }
+
+const TClassInfo& TUrlLabel::ClassInfo() {
+  static const TClassInfo info{
+      "TUrlLabel",
+      [](TComponent* owner) -> TComponent* { return new TUrlLabel(owner); },
+      Props({LabelProps(),
+             {{"URL",
+               [](TComponent* c, const TPropValue& v, const TLoadContext&) {
+                 static_cast<TUrlLabel*>(c)->SetURL(AsString(v));
+               }},
+              {"ActiveColor", [](TComponent* c, const TPropValue& v, const TLoadContext&) {
+                 static_cast<TUrlLabel*>(c)->SetActiveColor(AsColor(v));
+               }}}})};
+  return info;
+}
+
+}  // namespace controls

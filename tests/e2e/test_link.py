@@ -1,0 +1,129 @@
+"""The link of the main window's title panel in a real X server: resting on it shows its hint
+in a window of its own, a click hands the address to the desktop's opener (a stand-in placed
+first on PATH that writes down how it was called), and the "Copier" entry of its menu puts the
+caption on the desktop's clipboard."""
+
+import os
+import shutil
+import stat
+import sys
+import tempfile
+
+sys.path.insert(0, os.path.dirname(__file__))
+from harness import HarnessError, Session, require_tools  # noqa: E402
+
+ADDRESS = "http://www.example.com/"
+BLUE = (0, 0, 255)
+RED = (255, 0, 0)
+HINT_BACK = (255, 255, 225)
+# Panel1's client area in the main window, where the link lives.
+PANEL = (200, 8, 443, 121)
+
+
+def stand_in_opener(folder):
+    """An `xdg-open` that appends one line per call: its argument count, then each argument in brackets."""
+    log = os.path.join(folder, "opened")
+    script = os.path.join(folder, "xdg-open")
+    with open(script, "w") as f:
+        f.write('#!/bin/sh\n{ printf "%%s" "$#"; for a in "$@"; do printf " [%%s]" "$a"; done; echo; } >> "%s"\n' % log)
+    os.chmod(script, os.stat(script).st_mode | stat.S_IXUSR | stat.S_IXGRP | stat.S_IXOTH)
+    return log
+
+
+def read(path):
+    if not os.path.exists(path):
+        return ""
+    with open(path) as f:
+        return f.read()
+
+
+def clipboard(s):
+    return s.run("xclip", "-o", "-selection", "clipboard", check=False).decode()
+
+
+def link_box(shot, x, y, colour):
+    """The bounding box (left, top, right, bottom) of the pixels of one exact colour in the panel's
+    lower part, below the title and the red line of text."""
+    px, py, pw, ph = PANEL
+    found = [(cx, cy) for cy in range(y + py + 85, y + py + ph) for cx in range(x + px, x + px + pw)
+             if shot.pixel(cx, cy) == colour]
+    if not found:
+        return None
+    xs, ys = [p[0] for p in found], [p[1] for p in found]
+    return min(xs), min(ys), max(xs) + 1, max(ys) + 1
+
+
+def main():
+    require_tools()
+    if shutil.which("xclip") is None:
+        raise HarnessError("cannot run end-to-end tests, missing: xclip")
+    folder = tempfile.mkdtemp(prefix="mirandelle-link-")
+    try:
+        log = stand_in_opener(folder)
+        with Session(start=False) as s:
+            s.env["PATH"] = folder + os.pathsep + s.env.get("PATH", "")
+            s.start()
+            win = s.find_window("^Mirandelle$")
+            x, y, _, _ = s.geometry(win)
+            # The window may be mapped before its first frame: wait for the link to show.
+            shot = s.wait_screen(lambda img: link_box(img, x, y, BLUE), timeout=10, what="the blue link")
+            box = link_box(shot, x, y, BLUE)
+            left, top, right, bottom = box
+            # An underlined line of text: wide and one text line high.
+            assert right - left > 100 and 8 < bottom - top < 30, box
+            cx, cy = (left + right) // 2, (top + bottom) // 2
+            main_windows = set(s.windows())
+
+            # Resting on the link: after about half a second a hint window of its
+            # own, in the hint colours, below the pointer.
+            s.move(cx - 5, cy)
+            s.move(cx, cy)
+            tips = s.wait_until(lambda: [w for w in s.windows() if w not in main_windows], timeout=5,
+                                what="the hint window")
+            tx, ty, tw, th = s.geometry(tips[0])
+            assert ty > cy and abs(tx - cx) < 5, ((tx, ty), (cx, cy))
+            assert 150 < tw < 400 and 10 < th < 40, (tw, th)
+            hint = s.wait_screen(lambda img: img.count(tx, ty, tw, th, HINT_BACK) > tw * th // 2,
+                                 (tx, ty, tw, th), timeout=5, what="the hint's colours")
+            assert hint.pixel(tx, ty) == (0, 0, 0) and hint.pixel(tx + tw - 1, ty + th - 1) == (0, 0, 0), "no frame"
+            text = (tw - 2) * (th - 2) - hint.count(tx + 1, ty + 1, tw - 2, th - 2, HINT_BACK)
+            assert text > 100, "no text in the hint (%d pixels)" % text
+
+            # A left click: red while held, the opener called once with the address, blue again.
+            # (each input moves the pointer: a move onto where it already is never ends)
+            s.press(cx + 1, cy)
+            area = (left, top, right - left, bottom - top)
+            s.wait_screen(lambda img: img.count(*area, RED) > 100 and img.count(*area, BLUE) == 0, area,
+                          timeout=5, what="the link in red")
+            assert not [w for w in s.windows() if w not in main_windows], "the hint stayed open on a press"
+            assert read(log) == "", "opened at the press"
+            s.release()
+            s.wait_until(lambda: read(log), timeout=10, what="the opener to be called")
+            s.wait_screen(lambda img: img.count(*area, BLUE) > 100 and img.count(*area, RED) == 0, area,
+                          timeout=5, what="the link in blue")
+            lines = read(log).splitlines()
+            assert lines == ["1 [%s]" % ADDRESS], lines
+
+            # A right click opens the menu at the pointer; "Copier" puts the caption on the clipboard.
+            s.run("sh", "-c", "printf before | xclip -selection clipboard >/dev/null 2>&1")
+            s.click(cx + 2, cy, button=3)
+            menus = s.wait_until(lambda: [w for w in s.windows() if w not in main_windows], timeout=5,
+                                 what="the menu window")
+            mx, my, mw, mh = s.geometry(menus[0])
+            assert (mx, my) == (cx + 2, cy), ((mx, my), (cx + 2, cy))
+            assert mh < 40, "more than one entry in the menu"
+            s.click(mx + mw // 2, my + mh // 2)
+            s.wait_until(lambda: not [w for w in s.windows() if w not in main_windows], timeout=5,
+                         what="the menu to close")
+            clip = s.wait_until(lambda: clipboard(s) not in ("", "before") and clipboard(s), timeout=5,
+                                what="the caption on the clipboard")
+            assert clip == ADDRESS, clip
+            assert len(read(log).splitlines()) == 1, "the menu opened the link"
+            assert s.running(), s.stderr()
+    finally:
+        shutil.rmtree(folder, ignore_errors=True)
+    print("1 passed, 0 failed")
+
+
+if __name__ == "__main__":
+    main()
