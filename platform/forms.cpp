@@ -544,6 +544,7 @@ void TApplication::MouseInput(const TInputEvent& e) {
                  std::abs(screen.Y - FLastPressPos.Y) <= kDoubleClickDistance &&
                  (target->FControlStyle & csDoubleClicks);
       FLastPressControl = target;
+      if (button == mbLeft) FLeftPressControl = target;
       FLastPressButton = e.Button;
       FLastPressTime = now;
       FLastPressPos = screen;
@@ -567,6 +568,13 @@ void TApplication::MouseInput(const TInputEvent& e) {
     case TInputEvent::MouseUp: {
       TControl* target = FCapture ? FCapture : form ? FindControl(form, toClient(form), false) : nullptr;
       if (button == mbLeft && FCapture) FCapture = nullptr;
+      if (button == mbLeft) {
+        // A click takes the press and the release on one control: a release
+        // anywhere else ends that press without one.
+        if (FLeftPressControl && FLeftPressControl != target)
+          FLeftPressControl->ChangeControlState(0, csClicked | csLButtonDown);
+        FLeftPressControl = nullptr;
+      }
       if (!target) return;
       TPoint p = local(target);
       FDispatchTarget = target;
@@ -681,6 +689,7 @@ void TApplication::ControlDestroyed(TControl* c) {
   if (FHover == c) FHover = nullptr;
   if (FCapture == c) FCapture = nullptr;
   if (FLastPressControl == c) FLastPressControl = nullptr;
+  if (FLeftPressControl == c) FLeftPressControl = nullptr;
   if (FDispatchTarget == c) FDispatchTarget = nullptr;
 }
 
@@ -735,7 +744,8 @@ void TApplication::BindCanvas(TControlCanvas* canvas, TControl* control) {
   t.Surface = &form->FBuffer;
   TPoint o = control->FormOrigin();
   t.Origin = {o.X + form->FFrame, o.Y + form->FFrame};
-  t.Clip = DrawableRegion(form, control);
+  // A control that is not showing has no pixels on the screen to draw on.
+  if (control->Showing()) t.Clip = DrawableRegion(form, control);
   t.Damage = &form->FPresent;
   canvas->SetTarget(t);
   FBoundCanvases.push_back(canvas);

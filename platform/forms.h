@@ -277,6 +277,8 @@ class TApplication : public TComponent {
   TShiftState FButtons = 0;
   // The last press, for double clicks.
   TControl* FLastPressControl = nullptr;
+  // The control that took the last left press, until its release.
+  TControl* FLeftPressControl = nullptr;
   uint64_t FLastPressTime = 0;
   TPoint FLastPressPos;
   uint8_t FLastPressButton = 0xFF;

@@ -105,6 +105,12 @@ class TRegion {
   std::vector<TRect> FRects;
 };
 
+// A rounded window outline as the classic call makes it: one pixel short of its
+// right and bottom arguments, so callers pass the size plus one.
+inline TRegion CreateRoundRectRgn(int32_t l, int32_t t, int32_t r, int32_t b, int32_t w, int32_t h) {
+  return TRegion::RoundRect(l, t, r - 1, b - 1, w, h);
+}
+
 // A block of device pixels, row-major, no padding.
 struct TSurface {
   int32_t Width = 0, Height = 0;
