@@ -1,0 +1,457 @@
+// The caption button.
+#include "CustBtn.h"
+
+#include <cstdint>
+#include <optional>
+
+namespace controls {
+
+namespace {
+
+// Latin-1 letters fold to lower case; other codes are their own.
+int FoldLatin1(int c) {
+  if ((c >= 'A' && c <= 'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7)) return c + 0x20;
+  return c;
+}
+
+}  // namespace
+
+int AccelChar(std::string_view caption) {
+  size_t amp = caption.find('&');
+  if (amp == std::string_view::npos || amp + 1 >= caption.size()) return -1;
+  auto b0 = static_cast<unsigned char>(caption[amp + 1]);
+  // Captions are UTF-8, typed characters Latin-1: decode a two-byte sequence; a
+  // byte that does not start one is read as Latin-1, as the text engine does.
+  if (b0 >= 0xC0 && b0 < 0xE0 && amp + 2 < caption.size()) {
+    auto b1 = static_cast<unsigned char>(caption[amp + 2]);
+    int cp = ((b0 & 0x1F) << 6) | (b1 & 0x3F);
+    if ((b1 & 0xC0) == 0x80 && cp >= 0x80) return cp;
+  }
+  return b0;
+}
+
+TCustBtn::TCustBtn(TComponent* AOwner) : TCustomControl(AOwner) {
+  SetWidth(75);
+  SetHeight(25);
+  SetColor(clBtnFace);
+  FPressed = false;
+  FTextHidden = false;
+  FKeyLatch = false;
+  // No csCaptureMouse: a release off the button must not reach it.
+  SetControlStyle(csClickEvents | csSetCaption | csDoubleClicks);
+  SetTabStop(true);
+  Font().SetColor(clBlack);
+  FHideTimer = new TTimer(this);
+  FHideTimer->SetOnTimer([this](TObject*) { HideTick(); });
+  FHideTimer->SetInterval(500);
+  FHideTimer->SetEnabled(false);
+  FShowTimer = new TTimer(this);
+  FShowTimer->SetOnTimer([this](TObject*) { ShowTick(); });
+  FShowTimer->SetEnabled(false);
+  FShowTimer->SetInterval(500);
+  SetFrequence(500);
+}
+
+// ---- properties: every setter acts, even on the value already held ----
+
+void TCustBtn::SetColor(TColor Value) {
+  FBodyColor = Value;
+  Invalidate();
+}
+
+void TCustBtn::SetForme(Tforme Value) {
+  FForme = Value;
+  Invalidate();
+}
+
+void TCustBtn::SetText3D(T3D Value) {
+  FText3D = Value;
+  Invalidate();
+}
+
+void TCustBtn::SetDefault(bool Value) {
+  FDefault = Value;
+  // Every button of the form recomputes which of them answers Enter.
+  if (!HandleAllocated()) return;
+  if (TForm* form = GetParentForm(this))
+    form->Perform(CM_FOCUSCHANGED, 0, reinterpret_cast<intptr_t>(form->ActiveControl()));
+}
+
+void TCustBtn::SetFrequence(TTextFreq Value) {
+  FFrequence = Value;
+  // The timers restart a running countdown only when the value changes.
+  FHideTimer->SetInterval(Value);
+  FShowTimer->SetInterval(Value);
+}
+
+void TCustBtn::SetClignoText(bool Value) {
+  FClignoText = Value;
+  FHideTimer->SetEnabled(Value);
+  FShowTimer->SetEnabled(Value);
+  FTextHidden = false;
+  PaintCaption();
+  Fire(OnTextYes, this);
+}
+
+void TCustBtn::CreateWnd() {
+  TCustomControl::CreateWnd();
+  FActiveDefault = FDefault;
+}
+
+// ---- notifications ----
+
+void TCustBtn::WndProc(TMessage& m) {
+  switch (m.Msg) {
+    case CM_FONTCHANGED:
+    case CM_TEXTCHANGED:
+      TCustomControl::WndProc(m);
+      Invalidate();
+      return;
+    case CM_ENABLEDCHANGED:
+      TCustomControl::WndProc(m);
+      FTextHidden = false;
+      PaintCaption();
+      return;
+    case CM_MOUSELEAVE:
+      TCustomControl::WndProc(m);
+      if (FPressed) {
+        FPressed = false;
+        Invalidate();
+      }
+      return;
+    case CM_FOCUSCHANGED:
+      TCustomControl::WndProc(m);
+      Repaint();
+      FocusChanged(reinterpret_cast<TWinControl*>(m.LParam));
+      return;
+    case CM_DIALOGKEY: {
+      bool mine = (m.WParam == VK_ESCAPE && FCancel) || (m.WParam == VK_RETURN && FActiveDefault);
+      TShiftState keys = Application ? Application->KeyboardShift() : 0;
+      bool shifted = (keys & (ssShift | ssCtrl)) != 0 || (m.LParam & KF_ALTDOWN_BIT) != 0;
+      if (mine && !shifted && CanFocus()) {
+        Click();
+        m.Result = 1;
+        return;
+      }
+      TCustomControl::WndProc(m);
+      return;
+    }
+    case CM_DIALOGCHAR: {
+      int accel = AccelChar(Caption());
+      // Only the button's own Enabled counts: a hidden button still takes its key.
+      if (accel >= 0 && FoldLatin1(accel) == FoldLatin1(int(m.WParam & 0xFF)) && Enabled()) {
+        Click();
+        m.Result = 1;
+        return;
+      }
+      TCustomControl::WndProc(m);
+      return;
+    }
+    default:
+      TCustomControl::WndProc(m);
+  }
+}
+
+void TCustBtn::FocusChanged(TControl* focused) {
+  // Only push buttons take Enter for themselves; other controls leave it to the default button.
+  if (dynamic_cast<TCustBtn*>(focused))
+    FActiveDefault = focused == this;
+  else
+    FActiveDefault = FDefault;
+}
+
+// ---- input ----
+
+void TCustBtn::MouseDown(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y) {
+  TCustomControl::MouseDown(Button, Shift, X, Y);
+  if (Button != mbLeft) return;
+  FPressed = true;
+  SetFocus();
+  Invalidate();
+}
+
+void TCustBtn::MouseUp(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y) {
+  TCustomControl::MouseUp(Button, Shift, X, Y);
+  if (Button != mbLeft) return;
+  FPressed = false;
+  Invalidate();
+}
+
+void TCustBtn::KeyDown(uint16_t& Key, TShiftState Shift) {
+  TCustomControl::KeyDown(Key, Shift);
+  // The latch keeps the repeats of a held space bar from clicking again.
+  if (FKeyLatch) return;
+  if (Key == VK_SPACE) {
+    FKeyLatch = true;
+    FPressed = true;
+    Invalidate();
+    Click();
+  }
+}
+
+void TCustBtn::KeyUp(uint16_t& Key, TShiftState Shift) {
+  TCustomControl::KeyUp(Key, Shift);
+  if (Key == VK_SPACE) {
+    FPressed = false;
+    FKeyLatch = false;
+    Invalidate();
+  }
+}
+
+void TCustBtn::Click() {
+  if (TForm* form = GetParentForm(this)) form->SetModalResult(FModalResult);
+  TCustomControl::Click();
+}
+
+// ---- painting ----
+
+void TCustBtn::Paint() {
+  TCanvas& cv = Canvas();
+  const int32_t W = Width(), H = Height();
+  auto pen = [&](TColor color, int width) {
+    cv.Pen().SetColor(color);
+    cv.Pen().SetWidth(width);
+  };
+  cv.Brush().SetColor(FBodyColor);
+  SetBkMode(cv.Handle(), TRANSPARENT);
+  cv.Pen().SetStyle(psSolid);
+  pen(clBlack, 1);
+
+  if (FForme == Rectangle) {
+    // A rounded outline left from an earlier CoinsRabotes would clip the corners.
+    SetWindowRgn(std::nullopt, true);
+    cv.Rectangle(0, 0, W, H);
+    PaintCaption();
+    pen(clBtnHighlight, 1);
+    cv.Polyline({{0, H}, {0, 0}, {W, 0}});
+    pen(clInactiveCaption, 1);
+    cv.Polyline({{2, H - 2}, {W - 2, H - 2}, {W - 2, 1}});
+  } else {
+    // Applied at every paint so the outline follows size changes; an unchanged
+    // region costs nothing, as the platform drops it.
+    if (!Designing()) SetWindowRgn(CreateRoundRectRgn(0, 0, W + 1, H + 1, 12, 12), true);
+    cv.RoundRect(0, 0, W, H, 12, 12);
+    PaintCaption();
+    pen(clBtnHighlight, 1);
+    cv.MoveTo(0, H - 6);
+    cv.LineTo(0, 4);
+    cv.LineTo(4, 0);
+    cv.LineTo(W - 4, 0);
+    pen(clInactiveCaption, 1);
+    cv.MoveTo(1, H - 5);
+    cv.LineTo(4, H - 2);
+    cv.LineTo(W - 5, H - 2);
+    cv.LineTo(W - 2, H - 5);
+    cv.LineTo(W - 2, 4);
+    cv.LineTo(W - 5, 1);
+  }
+
+  if (Focused()) {
+    if (FForme == Rectangle) {
+      pen(clInactiveCaption, 1);
+      cv.Polyline({{0, H - 3}, {W - 3, H - 3}, {W - 3, 0}});
+      pen(clBtnHighlight, 1);
+      cv.Polyline({{1, H}, {1, 1}, {W, 1}});
+      pen(clBlack, 5);
+      cv.Polyline({{0, H}, {W, H}, {W, 0}});
+      pen(clBlack, 0);
+      cv.Polyline({{0, H}, {0, 0}, {W, 0}});
+    } else {
+      pen(clBlack, 1);
+      cv.MoveTo(0, H - 5);
+      cv.LineTo(0, 4);
+      cv.LineTo(4, 0);
+      cv.LineTo(W - 4, 0);
+      pen(clBtnHighlight, 1);
+      cv.MoveTo(1, H - 5);
+      cv.LineTo(1, 4);
+      cv.LineTo(4, 1);
+      cv.LineTo(W - 4, 1);
+      pen(clBlack, 2);
+      cv.MoveTo(1, H - 6);
+      cv.LineTo(7, H);
+      pen(clBlack, 5);
+      cv.LineTo(W - 7, H);
+      pen(clBlack, 2);
+      cv.LineTo(W, H - 7);
+      pen(clBlack, 5);
+      cv.LineTo(W, 5);
+      pen(clBlack, 2);
+      cv.LineTo(W - 5, 0);
+      pen(clInactiveCaption, 1);
+      cv.MoveTo(2, H - 6);
+      cv.LineTo(5, H - 3);
+      cv.LineTo(W - 6, H - 3);
+      cv.LineTo(W - 3, H - 6);
+      cv.LineTo(W - 3, 5);
+      cv.LineTo(W - 6, 2);
+    }
+  }
+
+  if (FPressed) {
+    cv.Pen().SetColor(clBlack);
+    if (FForme == Rectangle) {
+      cv.MoveTo(0, 0);
+      cv.Pen().SetWidth(6);
+      cv.LineTo(W, 0);
+      cv.LineTo(W, H);
+      cv.LineTo(0, H);
+      cv.Pen().SetWidth(5);
+      cv.LineTo(0, 0);
+    } else {
+      cv.Pen().SetWidth(5);
+      cv.MoveTo(8, 0);
+      cv.LineTo(W - 7, 0);
+      cv.Pen().SetWidth(2);
+      cv.LineTo(W, 7);
+      cv.Pen().SetWidth(6);
+      cv.LineTo(W, H - 7);
+      cv.Pen().SetWidth(2);
+      cv.LineTo(W - 7, H);
+      cv.Pen().SetWidth(6);
+      cv.LineTo(7, H);
+      cv.Pen().SetWidth(2);
+      cv.LineTo(0, H - 7);
+      cv.Pen().SetWidth(6);
+      cv.LineTo(0, 7);
+      cv.Pen().SetWidth(2);
+      cv.MoveTo(0, 6);
+      cv.LineTo(6, 0);
+    }
+  }
+}
+
+void TCustBtn::PaintCaption() {
+  TCanvas& cv = Canvas();
+  const int32_t W = Width(), H = Height();
+  const std::string& text = Caption();
+  cv.Font().Assign(Font());
+  // Measured with any "&" in it, so an accelerator centres in a slightly wider box.
+  const int32_t tw = cv.TextWidth(text), th = cv.TextHeight(text);
+  TRect C;
+  C.Left = (W - tw) / 2;
+  C.Top = (H - th) / 2;
+  C.Right = C.Left + tw;
+  C.Bottom = C.Top + th;
+  const TRect A = C.Offset(-1, -1), B = C.Offset(1, 1);
+
+  // Outside a paint the caption goes straight onto the window. Before the window
+  // exists there is nothing to draw on, and its first paint shows the current phase;
+  // the timers are still kept as the drawing would keep them.
+  const bool draw = HandleAllocated();
+  auto mode = [&](int bkMode) {
+    if (draw) SetBkMode(cv.Handle(), bkMode);
+  };
+  auto pass = [&](TColor color, const TRect& at) {
+    if (!draw) return;
+    cv.Font().SetColor(color);
+    TRect r = at;
+    DrawTextA(cv.Handle(), text.c_str(), int32_t(text.size()), &r, DT_CENTER);
+  };
+
+  if (Enabled()) {
+    // Drawing the caption shown is what starts the next shown phase.
+    if (FClignoText) FHideTimer->SetEnabled(true);
+    const TColor ink = Font().Color();
+    switch (FText3D) {
+      case Aucun:
+        mode(OPAQUE);
+        pass(ink, C);
+        break;
+      case Relief:
+        mode(TRANSPARENT);
+        pass(clInactiveCaption, B);
+        pass(clBtnHighlight, A);
+        pass(ink, C);
+        break;
+      case Graver:
+        mode(TRANSPARENT);
+        pass(clBtnHighlight, B);
+        pass(ink, C);
+        break;
+      case Contour:
+        mode(TRANSPARENT);
+        pass(clWhite, B);
+        pass(clWhite, A);
+        pass(ink, C);
+        break;
+    }
+  } else {
+    FHideTimer->SetEnabled(false);
+    mode(TRANSPARENT);
+    pass(clBtnHighlight, B);
+    pass(clInactiveCaption, C);
+  }
+
+  if (FTextHidden && draw) {
+    // Covers A, B and C together; the pen keeps the width the last paint left.
+    mode(TRANSPARENT);
+    cv.Brush().SetColor(FBodyColor);
+    cv.Pen().SetColor(FBodyColor);
+    cv.Rectangle(C.Left - 1, C.Top - 1, C.Right + 1, C.Bottom + 1);
+  }
+}
+
+// ---- blinking ----
+
+void TCustBtn::HideTick() {
+  if (!FClignoText || !Enabled()) return;
+  Fire(OnTextNo, this);
+  FTextHidden = true;
+  PaintCaption();
+  FHideTimer->SetEnabled(false);
+  FShowTimer->SetEnabled(true);
+}
+
+void TCustBtn::ShowTick() {
+  if (!FClignoText || !Enabled()) return;
+  Fire(OnTextYes, this);
+  FTextHidden = false;
+  // Starts HideTimer, which times the shown phase.
+  PaintCaption();
+  FShowTimer->SetEnabled(false);
+  FHideTimer->SetEnabled(true);
+}
+
+// ---- stored layouts ----
+
+const TClassInfo& TCustBtn::ClassInfo() {
+#define BTN_PROP(NAME, BODY)                                                           \
+  TPropInfo {                                                                          \
+    NAME, [](TComponent* c, const TPropValue& v, const TLoadContext& ctx) {            \
+      auto* self = static_cast<TCustBtn*>(c);                                          \
+      (void)ctx;                                                                       \
+      BODY;                                                                            \
+    }                                                                                  \
+  }
+  static const TClassInfo info{
+      "TCustBtn",
+      [](TComponent* owner) -> TComponent* { return new TCustBtn(owner); },
+      Props({ControlProps(),
+             {BTN_PROP("Caption", self->SetCaption(AsString(v))),
+              BTN_PROP("Enabled", self->SetEnabled(AsBool(v)))},
+             FontProps(),
+             {BTN_PROP("ParentFont", self->SetParentFont(AsBool(v))),
+              BTN_PROP("ParentShowHint", self->SetParentShowHint(AsBool(v))),
+              BTN_PROP("ShowHint", self->SetShowHint(AsBool(v))),
+              BTN_PROP("TabOrder", self->SetTabOrder(int(AsInt(v)))),
+              BTN_PROP("TabStop", self->SetTabStop(AsBool(v))),
+              BTN_PROP("Visible", self->SetVisible(AsBool(v))),
+              BTN_PROP("OnClick", self->OnClick = AsEvent(v, ctx)),
+              BTN_PROP("OnEnter", self->OnEnter = AsEvent(v, ctx)),
+              BTN_PROP("OnExit", self->OnExit = AsEvent(v, ctx))},
+             {BTN_PROP("Frequence", self->SetFrequence(TTextFreq(AsIntIn(v, 0, 0xFFFF)))),
+              BTN_PROP("ClignoText", self->SetClignoText(AsBool(v))),
+              BTN_PROP("Forme", self->SetForme(Tforme(AsEnum(v, {"Rectangle", "CoinsRabotes"})))),
+              BTN_PROP("Color", self->SetColor(AsColor(v))),
+              BTN_PROP("ModalResult", self->SetModalResult(TModalResult(AsIntIn(v, INT32_MIN, INT32_MAX)))),
+              BTN_PROP("Text3D", self->SetText3D(T3D(AsEnum(v, {"Aucun", "Relief", "Graver", "Contour"})))),
+              BTN_PROP("Cancel", self->SetCancel(AsBool(v))),
+              BTN_PROP("Default", self->SetDefault(AsBool(v))),
+              BTN_PROP("OnTextNo", self->OnTextNo = AsEvent(v, ctx)),
+              BTN_PROP("OnTextYes", self->OnTextYes = AsEvent(v, ctx))}})};
+#undef BTN_PROP
+  return info;
+}
+
+}  // namespace controls

@@ -1,0 +1,91 @@
+// The caption button: a custom-drawn push button with two shapes, caption effects and a blinking caption.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/controls.h"
+#include "platform/forms.h"
+#include "platform/layout.h"
+
+namespace controls {
+
+using namespace plat;
+
+enum Tforme : uint8_t { Rectangle = 0, CoinsRabotes = 1 };
+enum T3D : uint8_t { Aucun = 0, Relief = 1, Graver = 2, Contour = 3 };
+// Milliseconds of one blink phase; meant to be 100 to 10000, not checked.
+using TTextFreq = uint16_t;
+
+class TCustBtn : public TCustomControl {
+ public:
+  explicit TCustBtn(TComponent* AOwner);
+
+  // Published, in declaration order.
+  TTextFreq Frequence() const { return FFrequence; }
+  void SetFrequence(TTextFreq Value);
+  bool ClignoText() const { return FClignoText; }
+  void SetClignoText(bool Value);
+  Tforme Forme() const { return FForme; }
+  void SetForme(Tforme Value);
+  // The body colour; the inherited control colour stays what the window is erased with.
+  TColor Color() const { return FBodyColor; }
+  void SetColor(TColor Value);
+  TModalResult ModalResult() const { return FModalResult; }
+  void SetModalResult(TModalResult Value) { FModalResult = Value; }
+  T3D Text3D() const { return FText3D; }
+  void SetText3D(T3D Value);
+  bool Cancel() const { return FCancel; }
+  void SetCancel(bool Value) { FCancel = Value; }
+  bool Default() const { return FDefault; }
+  void SetDefault(bool Value);
+  TNotifyEvent OnTextNo;
+  TNotifyEvent OnTextYes;
+
+  // State, read-only from outside.
+  bool Pressed() const { return FPressed; }
+  bool ActiveDefault() const { return FActiveDefault; }
+  bool TextHidden() const { return FTextHidden; }
+  bool KeyLatch() const { return FKeyLatch; }
+  TTimer* HideTimer() const { return FHideTimer; }
+  TTimer* ShowTimer() const { return FShowTimer; }
+
+  void Paint() override;
+  void WndProc(TMessage& m) override;
+  void MouseDown(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y) override;
+  void MouseUp(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y) override;
+  void KeyDown(uint16_t& Key, TShiftState Shift) override;
+  void KeyUp(uint16_t& Key, TShiftState Shift) override;
+  void Click() override;
+
+  static const TClassInfo& ClassInfo();
+
+ protected:
+  void CreateWnd() override;
+
+ private:
+  void PaintCaption();
+  void HideTick();
+  void ShowTick();
+  void FocusChanged(TControl* focused);
+
+  TColor FBodyColor = clBtnFace;
+  TModalResult FModalResult = 0;
+  T3D FText3D = Aucun;
+  Tforme FForme = Rectangle;
+  bool FCancel = false;
+  bool FPressed = false;
+  bool FDefault = false;
+  bool FActiveDefault = false;
+  TTimer* FHideTimer = nullptr;
+  TTimer* FShowTimer = nullptr;
+  bool FClignoText = false;
+  bool FTextHidden = false;
+  TTextFreq FFrequence = 0;
+  bool FKeyLatch = false;
+};
+
+// The character that Alt selects in a caption: the one after its first "&", unless
+// that "&" ends the caption. Returned as a Latin-1 code, or -1 when there is none.
+int AccelChar(std::string_view caption);
+
+}  // namespace controls
