@@ -525,6 +525,12 @@ TEST_F(BoardTest, RightPressReleasedOffTheBoardLeavesTheSecondCardUpUntilReplace
   EXPECT_TRUE(Events.empty());
   EXPECT_EQ(Board->SecondPick().Value, 6);
   EXPECT_TRUE(CellLooks(b, 6));
+  // A press on the first card's own cell changes nothing while two are up.
+  PressCell(a, 1);
+  Release(Form, 3, 3, 1);
+  EXPECT_EQ(Board->FirstPick().Value, 5);
+  EXPECT_EQ(Board->SecondPick().Value, 6);
+  EXPECT_TRUE(Events.empty());
   // The next press replaces the second pick; the replaced card keeps its face, still in play.
   PickCell(a2);
   EXPECT_EQ(EventNames(), std::vector<std::string>{"good"});
