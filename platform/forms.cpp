@@ -155,7 +155,15 @@ void TForm::SetVisible(bool v) {
   } else {
     if (FWindow) backend.ShowWindow(FWindow, false);
     FActive = false;
-    if (Application->FActiveForm == this) Application->FActiveForm = nullptr;
+    if (Application->FActiveForm == this) {
+      // The keyboard passes to another shown window, the main one first.
+      Application->FActiveForm = nullptr;
+      TForm* next = nullptr;
+      for (TForm* f : Application->FForms)
+        if (f != this && f->FVisible && f->FWindowKind == TWindowKind::Normal && (!next || f == Application->FMainForm))
+          next = f;
+      if (next) Application->ActivateForm(next);
+    }
     if (Application->FHoverForm == this) Application->SetHover(nullptr);
     if (Application->FCapture && GetParentForm(Application->FCapture) == this) Application->FCapture = nullptr;
   }
@@ -637,6 +645,17 @@ void TApplication::UpdateCursor() {
 
 void TApplication::KeyInput(const TInputEvent& e) {
   FShift = (FShift & ~(ssShift | ssAlt | ssCtrl)) | (e.Shift & (ssShift | ssAlt | ssCtrl));
+  uint16_t slot = e.Key & 0xFF;
+  if (e.Kind == TInputEvent::KeyUp && FKeyTargets[slot]) {
+    // A key's release goes to the control that took its press, even when a
+    // handler has moved the focus or hidden the window in between, so no
+    // control is left waiting for a release that went elsewhere.
+    TWinControl* t = FKeyTargets[slot];
+    FKeyTargets[slot] = nullptr;
+    uint16_t key = e.Key;
+    t->KeyUp(key, FShift);
+    return;
+  }
   TForm* form = FActiveForm ? FActiveForm : FormOfWindow(e.Window);
   if (!form || !form->FVisible) return;
   TShiftState shift = FShift;
@@ -655,6 +674,7 @@ void TApplication::KeyInput(const TInputEvent& e) {
       if (m.Result != 0) return;
     }
     TWinControl* target = focused ? focused : form;
+    FKeyTargets[slot] = target;
     target->KeyDown(key, shift);
   } else {
     TWinControl* target = focused ? focused : form;
@@ -691,6 +711,8 @@ void TApplication::ControlDestroyed(TControl* c) {
   if (FLastPressControl == c) FLastPressControl = nullptr;
   if (FLeftPressControl == c) FLeftPressControl = nullptr;
   if (FDispatchTarget == c) FDispatchTarget = nullptr;
+  for (TWinControl*& t : FKeyTargets)
+    if (t == c) t = nullptr;
 }
 
 // ---- painting ----

@@ -1,6 +1,7 @@
 // Forms, the application with its message loop, the screen, and timers.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <exception>
 #include <map>
@@ -289,6 +290,8 @@ class TApplication : public TComponent {
   bool FHaveIcon = false;
   TCursorHandle FShownCursor = 0;
   TControl* FDispatchTarget = nullptr;
+  // The control that took each key's press, for its release.
+  std::array<TWinControl*, 256> FKeyTargets{};
 };
 
 extern TApplication* Application;

@@ -419,3 +419,49 @@ TEST_F(HeadlessTest, TimersRestartOnlyOnRealChanges) {
 }
 
 }  // namespace
+
+namespace {
+
+// Records key presses and releases.
+class TKeyRec : public plat::TCustomControl {
+ public:
+  using TCustomControl::TCustomControl;
+  std::vector<std::string> Keys;
+  std::function<void()> OnDown;
+  void KeyDown(uint16_t& k, plat::TShiftState s) override {
+    TCustomControl::KeyDown(k, s);
+    Keys.push_back("down" + std::to_string(k));
+    if (OnDown) OnDown();
+  }
+  void KeyUp(uint16_t& k, plat::TShiftState s) override {
+    TCustomControl::KeyUp(k, s);
+    Keys.push_back("up" + std::to_string(k));
+  }
+};
+
+TEST_F(HeadlessTest, KeyReleaseGoesToTheControlThatTookThePressEvenAfterTheWindowHid) {
+  TForm* a = MakeForm();
+  TForm* b = MakeForm();
+  auto* ka = new TKeyRec(a);
+  ka->SetParent(a);
+  ka->SetTabStop(true);
+  auto* kb = new TKeyRec(b);
+  kb->SetParent(b);
+  kb->SetTabStop(true);
+  a->Show();
+  b->Show();
+  // The press hides its window and brings the other forward, as a play-again button does.
+  kb->OnDown = [&] {
+    b->Hide();
+    a->Show();
+  };
+  KeyDown(VK_SPACE);
+  KeyUp(VK_SPACE);
+  EXPECT_EQ(kb->Keys, (std::vector<std::string>{"down32", "up32"}));
+  EXPECT_TRUE(ka->Keys.empty());
+  KeyDown(VK_SPACE);
+  KeyUp(VK_SPACE);
+  EXPECT_EQ(ka->Keys, (std::vector<std::string>{"down32", "up32"}));
+}
+
+}  // namespace
