@@ -7,8 +7,10 @@ One Xvfb serves every run. A first run (not counted) finds where the window
 appears and warms the file caches; each measured run then starts the program
 and polls two pixels of the screen through Xlib (ctypes, no extra package)
 until both corners of the window's client area are navy: the first frame has
-been presented. The program's resident memory (VmRSS, and its peak VmHWM) is
-read half a second later. Prints each run and the medians.
+been presented. At that moment the CPU time the program has used is read too
+(/proc/PID/schedstat): unlike the wall time it hardly moves when other work
+shares the machine. The program's resident memory (VmRSS, and its peak VmHWM)
+is read half a second later. Prints each run and the medians.
 """
 
 import ctypes
@@ -62,6 +64,11 @@ class ScreenPixels:
         self.x11.XCloseDisplay(self.dpy)
 
 
+def cpu_ms(pid):
+    with open("/proc/%d/schedstat" % pid) as f:
+        return int(f.read().split()[0]) / 1e6
+
+
 def memory_kb(pid):
     values = {}
     with open("/proc/%d/status" % pid) as f:
@@ -88,7 +95,7 @@ def main():
         if all(screen.pixel(*c) == NAVY for c in corners):
             sys.exit("the screen still shows the window after the program ended")
 
-        times, rss, hwm = [], [], []
+        times, cpus, rss, hwm = [], [], [], []
         for run in range(runs):
             start = time.perf_counter()
             proc = subprocess.Popen([s.binary], env=s.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
@@ -99,6 +106,7 @@ def main():
                     proc.kill()
                     sys.exit("no first frame within 20 s")
             elapsed = (time.perf_counter() - start) * 1000
+            cpu = cpu_ms(proc.pid)
             time.sleep(0.5)
             mem = memory_kb(proc.pid)
             proc.terminate()
@@ -107,12 +115,15 @@ def main():
             while all(screen.pixel(*c) == NAVY for c in corners):
                 time.sleep(0.01)
             times.append(elapsed)
+            cpus.append(cpu)
             rss.append(mem["VmRSS"])
             hwm.append(mem["VmHWM"])
-            print("run %2d: first frame %7.1f ms, VmRSS %6d kB, VmHWM %6d kB" % (run + 1, elapsed, mem["VmRSS"], mem["VmHWM"]))
+            print("run %2d: first frame %7.1f ms (CPU %6.1f ms), VmRSS %6d kB, VmHWM %6d kB"
+                  % (run + 1, elapsed, cpu, mem["VmRSS"], mem["VmHWM"]))
         screen.close()
-    print("median of %d runs: first frame %.1f ms (min %.1f, max %.1f), VmRSS %d kB, VmHWM %d kB"
-          % (runs, statistics.median(times), min(times), max(times), statistics.median(rss), statistics.median(hwm)))
+    print("median of %d runs: first frame %.1f ms (min %.1f, max %.1f), CPU %.1f ms, VmRSS %d kB, VmHWM %d kB"
+          % (runs, statistics.median(times), min(times), max(times), statistics.median(cpus),
+             statistics.median(rss), statistics.median(hwm)))
 
 
 if __name__ == "__main__":
