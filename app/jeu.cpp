@@ -1,6 +1,8 @@
 // The main window.
 #include "jeu.h"
 
+#include "fin.h"
+
 #include "platform/errors.h"
 #include "platform/layout.h"
 
@@ -25,6 +27,9 @@ TForm1::TForm1(TComponent* AOwner) : TForm(AOwner) {
   Label1 = LayoutField<TLabel>(*this, "Label1");
 }
 
-void TForm1::MemoryGame1EndOfGame(TObject*) {}
+void TForm1::MemoryGame1EndOfGame(TObject*) {
+  Hide();
+  Form2->Show();
+}
 
 }  // namespace app

@@ -40,6 +40,7 @@ class Player:
         self.window = window
         self.area = (self.x, self.y, w, h)
         self.back = None
+        self.end_window = os.path.exists(os.path.join(SOURCE, "app", "fin.cpp"))
 
     def cell_box(self, cell):
         col, row = cell
@@ -81,9 +82,12 @@ class Player:
             self.s.release()
         return face
 
-    def judge(self, a, b, pair):
-        """Releases the held second card and waits for both cards to go (a pair) or turn face down."""
+    def judge(self, a, b, pair, last=False):
+        """Releases the held second card and waits for both cards to go (a pair) or turn face down.
+        The last pair hands over to the end-of-game window at once, so it is not waited for."""
         self.s.release()
+        if pair and last:
+            return
         if pair:
             self.s.wait_screen(lambda i: self.removed(i, a) and self.removed(i, b), self.area, TIMEOUT,
                                "the pair %s %s to leave the board" % (a, b))
@@ -107,7 +111,7 @@ class Player:
             if twin:
                 self.turn_up(a)
                 self.turn_up(twin, hold=True)
-                self.judge(a, twin, pair=True)
+                self.judge(a, twin, pair=True, last=pairs == 15 and self.end_window)
                 del known[a], known[twin]
                 pairs += 1
                 continue
@@ -124,7 +128,7 @@ class Player:
             else:
                 fb = self.turn_up(partner, hold=True)
                 check(fb == fa, "card %s changed its face" % (partner,))
-            self.judge(a, partner, pair=fb == fa)
+            self.judge(a, partner, pair=fb == fa, last=pairs == 15 and self.end_window)
             if fb == fa:
                 known.pop(partner, None)
                 pairs += 1
