@@ -367,7 +367,7 @@ void TApplication::HandleMessage() {
   ProcessMessages();
   if (FTerminated) return;
   int64_t timeout = -1;
-  uint64_t due;
+  uint64_t due = 0;
   if (NextTimerDue(due)) {
     uint64_t now = Now();
     timeout = due > now ? int64_t(due - now) : 0;
