@@ -65,6 +65,10 @@ class TSDLBackend : public TBackend {
     if ((!x || !*x) && (!w || !*w))
       throw EPlatformError("no display: neither DISPLAY nor WAYLAND_DISPLAY is set, so no window can be shown");
     // A software frame buffer, not the GL path (far lighter and faster to start).
+    // The game takes no text, only keys: opening the X input method would
+    // otherwise parse the locale's whole compose table (a good part of the
+    // start-up). A compose file the user chose is kept.
+    setenv("XCOMPOSEFILE", "/dev/null", 0);
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
