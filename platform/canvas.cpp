@@ -257,16 +257,25 @@ void TCanvas::RoundRect(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t 
     for (const TRect& r : shape.Rects()) FillRectDevice(r, b);
   }
   if (FPen.Style() == psClear) return;
-  // The outline is the shape's own border: each pixel with a neighbour outside.
+  // The outline is the shape's own border: each pixel with a neighbour
+  // outside. The shape is one span per row, which makes that test cheap.
   TPixel p = ColorToPixel(FPen.Color());
   TRect bounds = shape.Bounds();
-  for (int32_t y = bounds.Top; y < bounds.Bottom; ++y)
-    for (int32_t x = bounds.Left; x < bounds.Right; ++x) {
-      if (!shape.Contains(x, y)) continue;
-      if (!shape.Contains(x - 1, y) || !shape.Contains(x + 1, y) || !shape.Contains(x, y - 1) ||
-          !shape.Contains(x, y + 1))
-        Stamp(x, y, std::max(1, FPen.Width()), p);
-    }
+  if (bounds.IsEmpty()) return;
+  std::vector<TRect> rows(size_t(bounds.Height()), TRect{0, 0, 0, 0});
+  for (const TRect& r : shape.Rects())
+    for (int32_t y = r.Top; y < r.Bottom; ++y) rows[size_t(y - bounds.Top)] = rows[size_t(y - bounds.Top)].Union({r.Left, y, r.Right, y + 1});
+  auto inside = [&](int32_t x, int32_t y) {
+    if (y < bounds.Top || y >= bounds.Bottom) return false;
+    const TRect& r = rows[size_t(y - bounds.Top)];
+    return x >= r.Left && x < r.Right;
+  };
+  int width = std::max(1, FPen.Width());
+  for (int32_t y = bounds.Top; y < bounds.Bottom; ++y) {
+    const TRect& row = rows[size_t(y - bounds.Top)];
+    for (int32_t x = row.Left; x < row.Right; ++x)
+      if (x == row.Left || x == row.Right - 1 || !inside(x, y - 1) || !inside(x, y + 1)) Stamp(x, y, width, p);
+  }
   Touch(bounds);
 }
 
