@@ -521,7 +521,11 @@ void TApplication::MouseInput(const TInputEvent& e) {
   // X11 gives a release to the window of the press: the platform finds the
   // window under the pointer itself, as it does its own capture.
   TForm* form = FormAtScreen(screen);
-  if (e.Kind == TInputEvent::MouseDown && !form) form = FormOfWindow(e.Window);
+  if (e.Kind == TInputEvent::MouseDown && !form) {
+    // A press still queued for a window hidden since goes nowhere.
+    form = FormOfWindow(e.Window);
+    if (form && !form->FVisible) form = nullptr;
+  }
   auto toClient = [&](TForm* f) {
     TPoint o = FBackend.WindowPosition(f->FWindow);
     return TPoint{screen.X - o.X - f->FFrame, screen.Y - o.Y - f->FFrame};

@@ -137,6 +137,22 @@ TEST_F(EndGameTest, WhileTheEndWindowShowsNoPressReachesTheBoard) {
   EXPECT_EQ(deals, 0);
 }
 
+// A press still queued for the hidden main window (a quick second press on the
+// last card) lands where no shown window is: it must not reach the board.
+TEST_F(EndGameTest, APressForTheHiddenMainWindowGoesNowhere) {
+  FinishGame();
+  int deals = 0;
+  Board->OnNewGame = [&](TObject*) { ++deals; };
+  int x = 6 + 40, y = 136 + 35;
+  TPoint s = ScreenOf(app::Form1, x, y);
+  TPoint o = Backend.WindowPosition(app::Form2->WindowId());
+  ASSERT_FALSE(Bounds(o.X, o.Y, app::Form2->Buffer().Width, app::Form2->Buffer().Height).Contains(s.X, s.Y));
+  Press(app::Form1, x, y);
+  Release(app::Form1, x, y);
+  EXPECT_EQ(deals, 0);
+  EXPECT_EQ(App->ActiveForm(), app::Form2);
+}
+
 TEST_F(EndGameTest, TheEndWindowHasNoCaptionBarButItsDialogFrame) {
   FinishGame();
   auto* w = Backend.Window(app::Form2->WindowId());
