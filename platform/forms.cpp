@@ -794,6 +794,8 @@ void TApplication::PaintWinControl(TForm* f, TWinControl* c) {
   rgn.Offset(o.X, o.Y);
   rgn.Intersect(PaintClip(c));
   rgn.Offset(f->FFrame, f->FFrame);
+  // The window keeps the size it was made with: nothing is painted beyond its pixels.
+  rgn.Intersect(TRect{0, 0, f->FBuffer.Width, f->FBuffer.Height});
   bool erase = c->FEraseNeeded && !(c->FControlStyle & csOpaque);
   c->FUpdateRgn.Clear();
   c->FEraseNeeded = false;

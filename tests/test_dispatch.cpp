@@ -320,6 +320,17 @@ TEST_F(PaintTest, HiddenFormIsNotPaintedAndIsRestoredWhenShownAgain) {
   EXPECT_TRUE(Backend.Window(Form->WindowId())->Visible);
 }
 
+// The window keeps the size it was made with: a form grown afterwards must not
+// erase past its pixels (a row's overflow would land on the next row, or past the end).
+TEST_F(PaintTest, AFormGrownAfterItsWindowWasMadePaintsOnlyWithinItsWindow) {
+  const int32_t w = Form->Buffer().Width, h = Form->Buffer().Height;
+  Form->SetBounds(Form->Left(), Form->Top(), 400, 200);
+  App->ProcessMessages();
+  EXPECT_EQ(Form->Buffer().Width, w);
+  EXPECT_EQ(Form->Buffer().Height, h);
+  EXPECT_EQ(BufferPixel(Form, 40, 40), RGBPixel(255, 0, 0));  // the child, not the form's erase
+}
+
 // ---- ownership ----
 
 TEST_F(HeadlessTest, OwnerFreesWhatItOwnsAndParentFreesItsControls) {
