@@ -6,7 +6,7 @@
 
 #include "controls/CustBtn.h"
 #include "platform/forms.h"
-#include "platform/sdl/sdl_backend.h"
+#include "demo_run.h"
 #include "platform/stdctrls.h"
 
 namespace {
@@ -111,16 +111,5 @@ class TButtonsForm : public TForm {
 
 int main(int argc, char** argv) {
   gBlinkOnly = argc > 1 && std::strcmp(argv[1], "blink") == 0;
-  try {
-    auto backend = plat::CreateSDLBackend();
-    plat::TApplication application(*backend);
-    application.SetTitle("demo_buttons");
-    TButtonsForm* form = nullptr;
-    application.CreateForm(form);
-    application.Run();
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "demo_buttons: %s\n", e.what());
-    return 1;
-  }
-  return 0;
+  return RunDemo<TButtonsForm>("demo_buttons");
 }

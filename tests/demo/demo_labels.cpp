@@ -4,7 +4,7 @@
 
 #include "controls/ProCtrls.h"
 #include "platform/forms.h"
-#include "platform/sdl/sdl_backend.h"
+#include "demo_run.h"
 
 namespace {
 
@@ -126,15 +126,5 @@ class TLabelsForm : public TForm {
 }  // namespace
 
 int main() {
-  try {
-    auto backend = plat::CreateSDLBackend();
-    plat::TApplication application(*backend);
-    TLabelsForm* form = nullptr;
-    application.CreateForm(form);
-    application.Run();
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "demo_labels: %s\n", e.what());
-    return 1;
-  }
-  return 0;
+  return RunDemo<TLabelsForm>("demo_labels");
 }

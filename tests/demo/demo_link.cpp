@@ -4,7 +4,7 @@
 
 #include "controls/UrlLabel.h"
 #include "platform/forms.h"
-#include "platform/sdl/sdl_backend.h"
+#include "demo_run.h"
 #include "platform/stdctrls.h"
 
 namespace {
@@ -63,15 +63,5 @@ class TLinkForm : public TForm {
 }  // namespace
 
 int main() {
-  try {
-    auto backend = plat::CreateSDLBackend();
-    plat::TApplication application(*backend);
-    TLinkForm* form = nullptr;
-    application.CreateForm(form);
-    application.Run();
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "demo_link: %s\n", e.what());
-    return 1;
-  }
-  return 0;
+  return RunDemo<TLinkForm>("demo_link");
 }
