@@ -34,7 +34,8 @@ class HeadlessTest : public ::testing::Test {
     return {o.X + f->FrameWidth() + x, o.Y + f->FrameWidth() + y};
   }
 
-  void Mouse(TInputEvent::TKind kind, TForm* f, int32_t x, int32_t y, int button, uint32_t shift = 0) {
+  // A mouse event at client coordinates of a shown form.
+  TInputEvent MouseEvent(TInputEvent::TKind kind, TForm* f, int32_t x, int32_t y, int button, uint32_t shift = 0) {
     TInputEvent e;
     e.Kind = kind;
     e.Window = f->WindowId();
@@ -43,7 +44,10 @@ class HeadlessTest : public ::testing::Test {
     e.ScreenY = s.Y;
     e.Button = uint8_t(button);
     e.Shift = shift;
-    Backend.Push(e);
+    return e;
+  }
+  void Mouse(TInputEvent::TKind kind, TForm* f, int32_t x, int32_t y, int button, uint32_t shift = 0) {
+    Backend.Push(MouseEvent(kind, f, x, y, button, shift));
     App->ProcessMessages();
   }
   // Mouse input at client coordinates of a form; button 0 left, 1 right, 2 middle.

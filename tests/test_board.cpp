@@ -178,14 +178,7 @@ class BoardTest : public HeadlessTest {
   // One input event through the platform's dispatch, without the paint that
   // ProcessMessages would do after it.
   void Dispatch(TInputEvent::TKind kind, int32_t x, int32_t y, int button = 0) {
-    TInputEvent e;
-    e.Kind = kind;
-    e.Window = Form->WindowId();
-    TPoint s = ScreenOf(Form, x, y);
-    e.ScreenX = s.X;
-    e.ScreenY = s.Y;
-    e.Button = uint8_t(button);
-    App->DispatchInput(e);
+    App->DispatchInput(MouseEvent(kind, Form, x, y, button));
   }
 
   // The screen shows that tile (or the board colour, for -1) over the whole cell.
