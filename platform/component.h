@@ -16,9 +16,12 @@ class TObject {
 // An event bound to an object's method; called with the object that raises it.
 using TNotifyEvent = std::function<void(TObject* Sender)>;
 
-// Calls an event only when a handler is attached.
+// Calls an event only when a handler is attached. The handler runs from a
+// copy: it may reassign the very event that called it.
 inline void Fire(const TNotifyEvent& event, TObject* sender) {
-  if (event) event(sender);
+  if (!event) return;
+  TNotifyEvent handler = event;
+  handler(sender);
 }
 
 enum TComponentStateFlag : uint32_t {

@@ -191,6 +191,24 @@ TEST_F(DispatchTest, HandlerErrorsReachTheApplicationAndTheLoopGoesOn) {
   EXPECT_EQ(Log.back(), "A:upL@10,10");
 }
 
+// A handler may rebind the event that is calling it (a one-shot handler that
+// clears itself, say); what it captured stays alive until it returns.
+TEST_F(HeadlessTest, AHandlerThatRebindsItsOwnEventRunsToItsEnd) {
+  TForm* f = MakeForm();
+  auto* c = new TCustomControl(f);
+  c->SetParent(f);
+  c->SetBounds(0, 0, 50, 50);
+  f->Show();
+  std::string seen;
+  c->OnClick = [c, &seen, words = std::string(64, 'x')](TObject*) {
+    c->OnClick = nullptr;
+    seen = words;
+  };
+  Click(f, 10, 10);
+  EXPECT_EQ(seen, std::string(64, 'x'));
+  EXPECT_FALSE(c->OnClick);
+}
+
 // ---- painting ----
 
 class TPainter : public TCustomControl {
