@@ -4,7 +4,11 @@
 #include <cstdint>
 #include <optional>
 
+#include "platform/utf8.h"
+
 namespace controls {
+
+using namespace plat;
 
 namespace {
 
@@ -19,15 +23,9 @@ int FoldLatin1(int c) {
 int AccelChar(std::string_view caption) {
   size_t amp = caption.find('&');
   if (amp == std::string_view::npos || amp + 1 >= caption.size()) return -1;
-  auto b0 = static_cast<unsigned char>(caption[amp + 1]);
-  // Captions are UTF-8, typed characters Latin-1: decode a two-byte sequence; a
-  // byte that does not start one is read as Latin-1, as the text engine does.
-  if (b0 >= 0xC0 && b0 < 0xE0 && amp + 2 < caption.size()) {
-    auto b1 = static_cast<unsigned char>(caption[amp + 2]);
-    int cp = ((b0 & 0x1F) << 6) | (b1 & 0x3F);
-    if ((b1 & 0xC0) == 0x80 && cp >= 0x80) return cp;
-  }
-  return b0;
+  // Captions are read as the text engine draws them; typed characters are Latin-1.
+  size_t i = amp + 1;
+  return int(NextChar(caption, i));
 }
 
 TCustBtn::TCustBtn(TComponent* AOwner) : TCustomControl(AOwner) {

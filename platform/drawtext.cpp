@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "text.h"
+#include "utf8.h"
 
 namespace plat {
 
@@ -29,15 +30,11 @@ TLayout& Scratch() {
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
-// Length of the character at i: a well-formed UTF-8 sequence, or one byte.
+// Length of the character at i, as the text engine reads it.
 size_t CharLen(std::string_view s, size_t i) {
-  auto u = static_cast<uint8_t>(s[i]);
-  size_t len = u >= 0xF0 && u < 0xF5 ? 4 : u >= 0xE0 ? 3 : u >= 0xC2 && u < 0xE0 ? 2 : 1;
-  if (u >= 0xF5) len = 1;
-  if (i + len > s.size()) return 1;
-  for (size_t k = 1; k < len; ++k)
-    if ((static_cast<uint8_t>(s[i + k]) & 0xC0) != 0x80) return 1;
-  return len;
+  size_t next = i;
+  NextChar(s, next);
+  return next - i;
 }
 
 // "&x" underlines x, "&&" is one "&", and an "&" with nothing after it on its

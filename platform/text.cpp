@@ -19,6 +19,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "utf8.h"
+
 namespace plat {
 
 namespace {
@@ -395,40 +397,6 @@ const TGlyph& Glyph(TFontInstance& inst, uint32_t cp) {
     }
   }
   return inst.Glyphs.emplace(cp, g).first->second;
-}
-
-// Decodes one character of UTF-8; a byte that does not start a well-formed
-// sequence is taken as a Latin-1 character on its own.
-uint32_t NextChar(std::string_view s, size_t& i) {
-  auto b = [&](size_t k) { return static_cast<uint8_t>(s[k]); };
-  uint8_t c = b(i);
-  if (c < 0x80) {
-    ++i;
-    return c;
-  }
-  int len = 0;
-  uint32_t cp = 0, min = 0;
-  if ((c & 0xE0) == 0xC0) len = 2, cp = c & 0x1F, min = 0x80;
-  else if ((c & 0xF0) == 0xE0) len = 3, cp = c & 0x0F, min = 0x800;
-  else if ((c & 0xF8) == 0xF0) len = 4, cp = c & 0x07, min = 0x10000;
-  if (len == 0 || i + size_t(len) > s.size()) {
-    ++i;
-    return c;
-  }
-  for (int k = 1; k < len; ++k) {
-    uint8_t cc = b(i + size_t(k));
-    if ((cc & 0xC0) != 0x80) {
-      ++i;
-      return c;
-    }
-    cp = (cp << 6) | (cc & 0x3F);
-  }
-  if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
-    ++i;
-    return c;
-  }
-  i += size_t(len);
-  return cp;
 }
 
 int32_t RunWidth(TFontInstance& upright, std::string_view text) {

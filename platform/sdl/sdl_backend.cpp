@@ -11,6 +11,7 @@
 #include "platform/controls.h"
 #include "platform/errors.h"
 #include "platform/shell.h"
+#include "platform/utf8.h"
 
 namespace plat {
 
@@ -319,9 +320,8 @@ class TSDLBackend : public TBackend {
       case SDL_TEXTINPUT: {
         if (SDL_GetModState() & KMOD_ALT) return false;
         // One event per character; the text is UTF-8, the controls take Latin-1.
-        const auto* t = reinterpret_cast<const unsigned char*>(ev.text.text);
-        unsigned cp = t[0];
-        if (cp >= 0xC0 && cp < 0xE0 && t[1]) cp = ((cp & 0x1F) << 6) | (t[1] & 0x3F);
+        size_t i = 0;
+        uint32_t cp = ev.text.text[0] ? NextChar(ev.text.text, i) : 0;
         if (cp == 0 || cp > 0xFF) return false;
         e.Kind = TInputEvent::Char;
         e.Window = ev.text.windowID;
