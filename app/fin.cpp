@@ -6,14 +6,13 @@
 
 namespace app {
 
+using namespace plat;
+
 TForm2* Form2 = nullptr;
 
 TForm2::TForm2(TComponent* AOwner) : TForm(AOwner) {
   RegisterMethod("Button1Click", [this](TObject* Sender) { Button1Click(Sender); });
   RegisterMethod("CustBtn1Click", [this](TObject* Sender) { CustBtn1Click(Sender); });
-  RegisterPlatformClasses();
-  RegisterClass(controls::TCustBtn::ClassInfo());
-  RegisterClass({"TForm2", nullptr, FormProps()});
   ReadLayout("fin.layout");
   Image1 = LayoutField<TImage>(*this, "Image1");
   Label1 = LayoutField<TLabel>(*this, "Label1");

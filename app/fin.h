@@ -7,24 +7,22 @@
 
 namespace app {
 
-using namespace plat;
-
-class TForm2 : public TForm {
+class TForm2 : public plat::TForm {
  public:
-  explicit TForm2(TComponent* AOwner);
+  explicit TForm2(plat::TComponent* AOwner);
 
   // Published fields: the controls of the stored layout.
-  TImage* Image1 = nullptr;
-  TLabel* Label1 = nullptr;
+  plat::TImage* Image1 = nullptr;
+  plat::TLabel* Label1 = nullptr;
   controls::TCustBtn* Button1 = nullptr;
   controls::TCustBtn* CustBtn1 = nullptr;
 
   // Published methods: play again, quit.
-  void Button1Click(TObject* Sender);
-  void CustBtn1Click(TObject* Sender);
+  void Button1Click(plat::TObject* Sender);
+  void CustBtn1Click(plat::TObject* Sender);
 
  protected:
-  void CreateParams(TCreateParams& params) override;
+  void CreateParams(plat::TCreateParams& params) override;
 };
 
 extern TForm2* Form2;

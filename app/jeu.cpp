@@ -3,20 +3,16 @@
 
 #include "fin.h"
 
-#include "platform/errors.h"
 #include "platform/layout.h"
 
 namespace app {
+
+using namespace plat;
 
 TForm1* Form1 = nullptr;
 
 TForm1::TForm1(TComponent* AOwner) : TForm(AOwner) {
   RegisterMethod("MemoryGame1EndOfGame", [this](TObject* Sender) { MemoryGame1EndOfGame(Sender); });
-  RegisterPlatformClasses();
-  RegisterClass(board::TMemoryGame::ClassInfo());
-  RegisterClass(controls::TProLabel::ClassInfo());
-  RegisterClass(controls::TUrlLabel::ClassInfo());
-  RegisterClass({"TForm1", nullptr, FormProps()});
   ReadLayout("jeu.layout");
   MemoryGame1 = LayoutField<board::TMemoryGame>(*this, "MemoryGame1");
   Panel1 = LayoutField<TPanel>(*this, "Panel1");

@@ -5,6 +5,8 @@
 
 namespace board {
 
+using namespace plat;
+
 TStdRandom::TStdRandom() {
   std::random_device device;
   auto clock = static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());

@@ -11,8 +11,6 @@
 
 namespace board {
 
-using namespace plat;
-
 struct TCellPick {
   int32_t Value = 0;  // the cell's card when picked; -1 = no pick
   int32_t Col = 0;
@@ -38,7 +36,7 @@ class TStdRandom : public TRandomSource {
   std::mt19937_64 FEngine;
 };
 
-class TMemoryGame : public TCustomControl {
+class TMemoryGame : public plat::TCustomControl {
  public:
   static constexpr int32_t kCols = 8;
   static constexpr int32_t kRows = 4;
@@ -46,24 +44,24 @@ class TMemoryGame : public TCustomControl {
   static constexpr int32_t kCellHeight = 70;
   static constexpr int32_t kMaxPictures = kCols * kRows / 2;
 
-  explicit TMemoryGame(TComponent* AOwner);
+  explicit TMemoryGame(plat::TComponent* AOwner);
   ~TMemoryGame() override;
 
   // Published, in this order.
-  TBitmap& Pictures() { return *FPictures; }
-  void SetPictures(const TBitmap* value);
+  plat::TBitmap& Pictures() { return *FPictures; }
+  void SetPictures(const plat::TBitmap* value);
   int32_t PictureCount() const { return FPictureCount; }
   void SetPictureCount(int32_t value);
-  TNotifyEvent OnNewGame;
-  TNotifyEvent OnBadMove;
-  TNotifyEvent OnGoodMove;
-  TNotifyEvent OnEndOfGame;
+  plat::TNotifyEvent OnNewGame;
+  plat::TNotifyEvent OnBadMove;
+  plat::TNotifyEvent OnGoodMove;
+  plat::TNotifyEvent OnEndOfGame;
 
   void Loaded() override;
   void NewGame();
   void Paint() override;
-  void MouseDown(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y) override;
-  void MouseUp(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y) override;
+  void MouseDown(plat::TMouseButton Button, plat::TShiftState Shift, int32_t X, int32_t Y) override;
+  void MouseUp(plat::TMouseButton Button, plat::TShiftState Shift, int32_t X, int32_t Y) override;
 
   // For tests: the deal's random source (the board keeps it).
   void SetRandomSource(std::unique_ptr<TRandomSource> source) { FRandom = std::move(source); }
@@ -73,7 +71,7 @@ class TMemoryGame : public TCustomControl {
   const TCellPick& FirstPick() const { return FFirstPick; }
   const TCellPick& SecondPick() const { return FSecondPick; }
 
-  static const TClassInfo& ClassInfo();
+  static const plat::TClassInfo& ClassInfo();
 
  private:
   void PlaceCard(int32_t Value);
@@ -81,7 +79,7 @@ class TMemoryGame : public TCustomControl {
 
   std::array<int32_t, kCols * kRows> FCards{};
   std::array<int32_t, kCols * kRows> FShown{};
-  std::unique_ptr<TBitmap> FPictures;
+  std::unique_ptr<plat::TBitmap> FPictures;
   int32_t FPictureCount = 0;
   TCellPick FFirstPick;
   TCellPick FSecondPick;

@@ -9,16 +9,14 @@
 
 namespace controls {
 
-using namespace plat;
-
 enum Tforme : uint8_t { Rectangle = 0, CoinsRabotes = 1 };
 enum T3D : uint8_t { Aucun = 0, Relief = 1, Graver = 2, Contour = 3 };
 // Milliseconds of one blink phase; meant to be 100 to 10000, not checked.
 using TTextFreq = uint16_t;
 
-class TCustBtn : public TCustomControl {
+class TCustBtn : public plat::TCustomControl {
  public:
-  explicit TCustBtn(TComponent* AOwner);
+  explicit TCustBtn(plat::TComponent* AOwner);
 
   // Published, in declaration order.
   TTextFreq Frequence() const { return FFrequence; }
@@ -28,36 +26,36 @@ class TCustBtn : public TCustomControl {
   Tforme Forme() const { return FForme; }
   void SetForme(Tforme Value);
   // The body colour; the inherited control colour stays what the window is erased with.
-  TColor Color() const { return FBodyColor; }
-  void SetColor(TColor Value);
-  TModalResult ModalResult() const { return FModalResult; }
-  void SetModalResult(TModalResult Value) { FModalResult = Value; }
+  plat::TColor Color() const { return FBodyColor; }
+  void SetColor(plat::TColor Value);
+  plat::TModalResult ModalResult() const { return FModalResult; }
+  void SetModalResult(plat::TModalResult Value) { FModalResult = Value; }
   T3D Text3D() const { return FText3D; }
   void SetText3D(T3D Value);
   bool Cancel() const { return FCancel; }
   void SetCancel(bool Value) { FCancel = Value; }
   bool Default() const { return FDefault; }
   void SetDefault(bool Value);
-  TNotifyEvent OnTextNo;
-  TNotifyEvent OnTextYes;
+  plat::TNotifyEvent OnTextNo;
+  plat::TNotifyEvent OnTextYes;
 
   // State, read-only from outside.
   bool Pressed() const { return FPressed; }
   bool ActiveDefault() const { return FActiveDefault; }
   bool TextHidden() const { return FTextHidden; }
   bool KeyLatch() const { return FKeyLatch; }
-  TTimer* HideTimer() const { return FHideTimer; }
-  TTimer* ShowTimer() const { return FShowTimer; }
+  plat::TTimer* HideTimer() const { return FHideTimer; }
+  plat::TTimer* ShowTimer() const { return FShowTimer; }
 
   void Paint() override;
-  void WndProc(TMessage& m) override;
-  void MouseDown(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y) override;
-  void MouseUp(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y) override;
-  void KeyDown(uint16_t& Key, TShiftState Shift) override;
-  void KeyUp(uint16_t& Key, TShiftState Shift) override;
+  void WndProc(plat::TMessage& m) override;
+  void MouseDown(plat::TMouseButton Button, plat::TShiftState Shift, int32_t X, int32_t Y) override;
+  void MouseUp(plat::TMouseButton Button, plat::TShiftState Shift, int32_t X, int32_t Y) override;
+  void KeyDown(uint16_t& Key, plat::TShiftState Shift) override;
+  void KeyUp(uint16_t& Key, plat::TShiftState Shift) override;
   void Click() override;
 
-  static const TClassInfo& ClassInfo();
+  static const plat::TClassInfo& ClassInfo();
 
  protected:
   void CreateWnd() override;
@@ -66,18 +64,18 @@ class TCustBtn : public TCustomControl {
   void PaintCaption();
   void HideTick();
   void ShowTick();
-  void FocusChanged(TControl* focused);
+  void FocusChanged(plat::TControl* focused);
 
-  TColor FBodyColor = clBtnFace;
-  TModalResult FModalResult = 0;
+  plat::TColor FBodyColor = plat::clBtnFace;
+  plat::TModalResult FModalResult = 0;
   T3D FText3D = Aucun;
   Tforme FForme = Rectangle;
   bool FCancel = false;
   bool FPressed = false;
   bool FDefault = false;
   bool FActiveDefault = false;
-  TTimer* FHideTimer = nullptr;
-  TTimer* FShowTimer = nullptr;
+  plat::TTimer* FHideTimer = nullptr;
+  plat::TTimer* FShowTimer = nullptr;
   bool FClignoText = false;
   bool FTextHidden = false;
   TTextFreq FFrequence = 0;

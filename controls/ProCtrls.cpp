@@ -9,6 +9,8 @@
 
 namespace controls {
 
+using namespace plat;
+
 namespace {
 
 struct TPreset {

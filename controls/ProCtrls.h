@@ -8,8 +8,6 @@
 
 namespace controls {
 
-using namespace plat;
-
 enum TDirection : uint8_t { drNone, drUp, drDown, drLeft, drRight, drUpLeft, drUpRight, drDownLeft, drDownRight };
 
 enum TShadowStyle : uint8_t {
@@ -33,11 +31,11 @@ using TShadowDepth = uint16_t;
 using TShadowSize = uint16_t;
 
 // The unit step of a direction, y growing downward; (0, 0) for a value outside the enumeration.
-TPoint DirectionStep(TDirection d);
+plat::TPoint DirectionStep(TDirection d);
 
-class TProCustomLabel : public TCustomLabel {
+class TProCustomLabel : public plat::TCustomLabel {
  public:
-  explicit TProCustomLabel(TComponent* AOwner);
+  explicit TProCustomLabel(plat::TComponent* AOwner);
 
   int32_t Angle() const { return FAngle; }
   void SetAngle(int32_t value);
@@ -49,8 +47,8 @@ class TProCustomLabel : public TCustomLabel {
   void SetHighlightDirection(TDirection value);
   int32_t HighlightDepth() const { return FHighlightDepth; }
   void SetHighlightDepth(int32_t value);
-  TColor HighlightColor() const { return FHighlightColor; }
-  void SetHighlightColor(TColor value);
+  plat::TColor HighlightColor() const { return FHighlightColor; }
+  void SetHighlightColor(plat::TColor value);
   TShadowStyle ShadowStyle() const { return FShadowStyle; }
   void SetShadowStyle(TShadowStyle value);
   TDirection ShadowDirection() const { return FShadowDirection; }
@@ -59,19 +57,19 @@ class TProCustomLabel : public TCustomLabel {
   void SetShadowDepth(TShadowDepth value);
   TShadowSize ShadowSize() const { return FShadowSize; }
   void SetShadowSize(TShadowSize value);
-  TColor ShadowColor() const { return FShadowColor; }
-  void SetShadowColor(TColor value);
+  plat::TColor ShadowColor() const { return FShadowColor; }
+  void SetShadowColor(plat::TColor value);
   TVerticalAlignment VerticalAlignment() const { return FVerticalAlignment; }
   void SetVerticalAlignment(TVerticalAlignment value);
   // Another name for VerticalAlignment, by ordinal; it has no value of its own.
-  TTextLayout Layout() const { return TTextLayout(FVerticalAlignment); }
-  void SetLayout(TTextLayout value) override;
+  plat::TTextLayout Layout() const { return plat::TTextLayout(FVerticalAlignment); }
+  void SetLayout(plat::TTextLayout value) override;
 
-  TNotifyEvent OnMouseEnter;
-  TNotifyEvent OnMouseLeave;
+  plat::TNotifyEvent OnMouseEnter;
+  plat::TNotifyEvent OnMouseLeave;
 
   void Paint() override;
-  void WndProc(TMessage& m) override;
+  void WndProc(plat::TMessage& m) override;
   virtual void MouseEnter();
   virtual void MouseLeave();
 
@@ -79,7 +77,7 @@ class TProCustomLabel : public TCustomLabel {
   // Stores a shadow or highlight value; a change outside a preset makes the style custom.
   template <class T>
   void SetEffectValue(T& field, T value);
-  void SetCanvasFontAngle(TCanvas& canvas, int32_t angle);
+  void SetCanvasFontAngle(plat::TCanvas& canvas, int32_t angle);
   void PlaceRotatedText();
   void PlaceTextVertically();
   void DrawCaptionPass();
@@ -89,19 +87,19 @@ class TProCustomLabel : public TCustomLabel {
   int32_t FOffsetY = 0;
   TDirection FHighlightDirection = drNone;
   int32_t FHighlightDepth = 0;
-  TColor FHighlightColor = 0;
+  plat::TColor FHighlightColor = 0;
   TShadowStyle FShadowStyle = ssNone;
   TDirection FShadowDirection = drNone;
   TShadowDepth FShadowDepth = 0;
   TShadowSize FShadowSize = 0;
-  TColor FShadowColor = 0;
+  plat::TColor FShadowColor = 0;
   TVerticalAlignment FVerticalAlignment = vaTop;
   double FCosAngle = 0;
   double FSinAngle = 0;
   bool FApplyingShadowStyle = false;
 
   // The running paint's text rectangle and format, read by each text pass.
-  TRect FTextRect;
+  plat::TRect FTextRect;
   uint32_t FTextFlags = 0;
 };
 
@@ -110,7 +108,7 @@ class TProLabel : public TProCustomLabel {
   using TProCustomLabel::TProCustomLabel;
 
   // Registers as "TProLabel"; properties in the order a stored layout applies them.
-  static const TClassInfo& ClassInfo();
+  static const plat::TClassInfo& ClassInfo();
 };
 
 }  // namespace controls

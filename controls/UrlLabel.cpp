@@ -6,6 +6,8 @@
 
 namespace controls {
 
+using namespace plat;
+
 namespace {
 
 // Blanks and control characters at either end do not count.

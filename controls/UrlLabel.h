@@ -10,37 +10,35 @@
 
 namespace controls {
 
-using namespace plat;
-
 // The screen cursor table's entry that holds the link's own hand.
-constexpr TCursor crUrlHand = 5;
+constexpr plat::TCursor crUrlHand = 5;
 
-class TUrlLabel : public TLabel {
+class TUrlLabel : public plat::TLabel {
  public:
-  explicit TUrlLabel(TComponent* AOwner);
+  explicit TUrlLabel(plat::TComponent* AOwner);
   ~TUrlLabel() override;
 
   // Published; plain storage: nothing reacts to a new value until it is used.
   const std::string& URL() const { return FURL; }
   void SetURL(std::string_view url) { FURL = url; }
-  TColor ActiveColor() const { return FActiveColor; }
-  void SetActiveColor(TColor color) { FActiveColor = color; }
+  plat::TColor ActiveColor() const { return FActiveColor; }
+  void SetActiveColor(plat::TColor color) { FActiveColor = color; }
 
   void Click() override;
-  void MouseDown(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y) override;
-  void MouseUp(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y) override;
+  void MouseDown(plat::TMouseButton Button, plat::TShiftState Shift, int32_t X, int32_t Y) override;
+  void MouseUp(plat::TMouseButton Button, plat::TShiftState Shift, int32_t X, int32_t Y) override;
   // The "Copier" entry: puts the caption on the clipboard.
-  void CopyClick(TObject* Sender);
+  void CopyClick(plat::TObject* Sender);
 
   // For stored layouts: TLabel's properties, then URL and ActiveColor.
-  static const TClassInfo& ClassInfo();
+  static const plat::TClassInfo& ClassInfo();
 
  private:
   std::string FURL;
-  TColor FSavedColor = clBlack;
-  TColor FActiveColor = clPurple;
-  TPopupMenu* FMenu = nullptr;
-  TMenuItem* FCopyItem = nullptr;
+  plat::TColor FSavedColor = plat::clBlack;
+  plat::TColor FActiveColor = plat::clPurple;
+  plat::TPopupMenu* FMenu = nullptr;
+  plat::TMenuItem* FCopyItem = nullptr;
 };
 
 }  // namespace controls

@@ -429,12 +429,6 @@ namespace {
 #define PROP(NAME, CLASS, BODY) \
   TPropInfo { NAME, [](TComponent* c_, const TPropValue& v, const TLoadContext&) { auto* self = static_cast<CLASS*>(c_); BODY; } }
 
-std::vector<TPropInfo> CommonTail(bool withColor) {
-  std::vector<TPropInfo> t;
-  if (withColor) t.push_back(PROP("Color", TControl, self->SetColor(AsColor(v))));
-  return t;
-}
-
 TPropInfo AlignProp() {
   return PROP("Align", TControl, self->SetAlign(TAlign(AsEnum(v, {"alNone", "alTop", "alBottom", "alLeft", "alRight", "alClient"}))));
 }
@@ -512,7 +506,6 @@ void RegisterPlatformClasses() {
                          PROP("Picture", TImage, TBitmap b; LoadBitmapValue(b, v); self->SetPicture(&b)), VisibleProp(),
                          ClickProp(), DblClickProp()}})});
   RegisterClass({"TLabel", [](TComponent* o) -> TComponent* { return new TLabel(o); }, LabelProps()});
-  (void)CommonTail;
 }
 
 }  // namespace plat

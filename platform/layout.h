@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "component.h"
+#include "errors.h"
 #include "graphics.h"
 
 namespace plat {
@@ -97,5 +98,14 @@ std::vector<TPropInfo> LabelProps();
 
 // Registers the platform's own classes (TPanel, TImage, TLabel).
 void RegisterPlatformClasses();
+
+// The component of a window's layout with that name, of that class: a window
+// binds its published fields this way after reading its layout.
+template <class T>
+T* LayoutField(TComponent& form, std::string_view name) {
+  T* c = dynamic_cast<T*>(form.FindComponent(name));
+  if (!c) throw ELayoutError("the window layout has no " + std::string(name));
+  return c;
+}
 
 }  // namespace plat

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/jeu.h"
+#include "app/program.h"
 #include "board/Memogam.h"
 #include "fixture.h"
 
@@ -724,6 +725,7 @@ TEST_F(BoardTest, AMoveAllocatesNothing) {
 using MainWindowTest = HeadlessTest;
 
 TEST_F(MainWindowTest, HoldsADealtBoardUnderTheTwoPanels) {
+  app::RegisterClasses();
   App->CreateForm(app::Form1);
   app::TForm1* f = app::Form1;
   TMemoryGame* board = f->MemoryGame1;

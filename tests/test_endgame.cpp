@@ -5,6 +5,7 @@
 
 #include "app/fin.h"
 #include "app/jeu.h"
+#include "app/program.h"
 #include "fixture.h"
 
 namespace {
@@ -16,6 +17,7 @@ class EndGameTest : public HeadlessTest {
  protected:
   void SetUp() override {
     HeadlessTest::SetUp();
+    app::RegisterClasses();
     App->CreateForm(app::Form1);
     App->CreateForm(app::Form2);
     app::Form1->Show();

@@ -12,6 +12,7 @@
 namespace {
 
 using namespace controls;
+using namespace plat;
 using testutil::HeadlessTest;
 
 // One text call of a paint, kept after the call's own text is gone.

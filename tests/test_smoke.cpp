@@ -1,5 +1,6 @@
 // The main window comes up from its stored layout with a full deal.
 #include "app/jeu.h"
+#include "app/program.h"
 #include "fixture.h"
 
 namespace {
@@ -7,6 +8,7 @@ namespace {
 using testutil::HeadlessTest;
 
 TEST_F(HeadlessTest, MainWindowLoadsWithAFullDeal) {
+  app::RegisterClasses();
   App->CreateForm(app::Form1);
   app::Form1->Show();
   App->ProcessMessages();

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "app/jeu.h"
+#include "app/program.h"
 #include "controls/UrlLabel.h"
 #include "fixture.h"
 #include "platform/clipboard.h"
@@ -371,6 +372,7 @@ Link: TUrlLabel in LinkForm
 // ---- the main window's title panel ----
 
 TEST_F(HeadlessTest, TheTitlePanelHoldsTheTitleTheLineAndTheLinkInThatOrder) {
+  app::RegisterClasses();
   App->CreateForm(app::Form1);
   app::TForm1* f = app::Form1;
   std::vector<std::string> names;

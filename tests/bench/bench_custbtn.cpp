@@ -8,6 +8,7 @@
 namespace {
 
 using namespace controls;
+using namespace plat;
 
 // The end-of-game button on a headless window, as the program sets it up.
 struct TBench {

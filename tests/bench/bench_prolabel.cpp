@@ -8,6 +8,7 @@
 namespace {
 
 using namespace controls;
+using namespace plat;
 
 // A label painting onto a surface of its own, with no window or application around it.
 struct TBench {

@@ -12,6 +12,7 @@
 namespace {
 
 using namespace controls;
+using namespace plat;
 
 // Set from the command line before the window is made.
 bool gBlinkOnly = false;

@@ -9,6 +9,7 @@
 namespace {
 
 using namespace controls;
+using namespace plat;
 
 class TLabelsForm : public TForm {
  public:

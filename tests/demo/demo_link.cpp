@@ -10,6 +10,7 @@
 namespace {
 
 using namespace controls;
+using namespace plat;
 
 class TLinkForm : public TForm {
  public:

@@ -1,0 +1,37 @@
+// The program's start-up.
+#include "program.h"
+
+#include "board/Memogam.h"
+#include "controls/CustBtn.h"
+#include "controls/ProCtrls.h"
+#include "controls/UrlLabel.h"
+#include "fin.h"
+#include "jeu.h"
+#include "platform/layout.h"
+
+namespace app {
+
+using namespace plat;
+
+void RegisterClasses() {
+  RegisterPlatformClasses();
+  RegisterClass(board::TMemoryGame::ClassInfo());
+  RegisterClass(controls::TProLabel::ClassInfo());
+  RegisterClass(controls::TUrlLabel::ClassInfo());
+  RegisterClass(controls::TCustBtn::ClassInfo());
+  RegisterClass({"TForm1", nullptr, FormProps()});
+  RegisterClass({"TForm2", nullptr, FormProps()});
+}
+
+void Run(TBackend& backend) {
+  RegisterClasses();
+  TApplication application(backend);
+  TBitmap icon;
+  icon.LoadFromResourceName("icon.bmp");
+  application.SetIcon(icon, RGBPixel(255, 0, 255));
+  application.CreateForm(Form1);
+  application.CreateForm(Form2);
+  application.Run();
+}
+
+}  // namespace app
