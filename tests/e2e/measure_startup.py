@@ -1,37 +1,67 @@
 #!/usr/bin/env python3
-"""Measures the program's start-up: time from exec to the main window's first frame under Xvfb, and its memory.
+"""Measures the game's start-up side by side with the least an SDL2 program can do, in one Xvfb.
 
     MIRANDELLE_BIN=build/mirandelle python3 tests/e2e/measure_startup.py [runs]
 
-One Xvfb serves every run. A first run (not counted) finds where the window
-appears and warms the file caches; each measured run then starts the program
-and polls two pixels of the screen through Xlib (ctypes, no extra package)
-until both corners of the window's client area are navy: the first frame has
-been presented. At that moment the CPU time the program has used is read too
-(/proc/PID/schedstat): unlike the wall time it hardly moves when other work
-shares the machine. The program's resident memory (VmRSS, and its peak VmHWM)
-is read half a second later. Prints each run and the medians.
+The floor is tests/bench/sdlfloor.c (a navy 652 x 423 window through SDL's
+software frame buffer), built here with cc. The game and the floor are run
+alternately, `runs` times each (default 9), after one warm-up run of each that
+is not counted; the warm-up also records each program's settled frame (its
+client area a second after it appeared).
+
+For each run:
+- mapped: exec to the MapNotify of its window (X events on the root window);
+- frame: exec to the first moment the window's client area equals the settled
+  frame, pixel for pixel (for the game: navy gaps, the painted title and the
+  32 card backs; for the floor: navy);
+- cpu: CPU time the process has used at that moment (/proc/PID/schedstat,
+  steadier than wall time when the machine is shared);
+- rss and private: VmRSS, and Private_Clean + Private_Dirty from
+  /proc/PID/smaps_rollup, one second after the first frame.
+Prints each run, the medians, and the ratios game / floor.
 """
 
 import ctypes
 import ctypes.util
 import os
+import shutil
 import statistics
 import subprocess
 import sys
+import tempfile
 import time
 
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from harness import Session  # noqa: E402
+from harness import Xvfb  # noqa: E402
 
-NAVY = (0, 0, 128)
+ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+FLOOR_SOURCE = os.path.join(ROOT, "tests", "bench", "sdlfloor.c")
 CLIENT = (652, 423)
+MAP_NOTIFY = 19
+SUBSTRUCTURE_NOTIFY_MASK = 1 << 19
 
 
-class ScreenPixels:
-    """Reads single screen pixels straight from the X server: far finer than a screenshot per poll."""
+class XImage(ctypes.Structure):
+    _fields_ = [("width", ctypes.c_int), ("height", ctypes.c_int), ("xoffset", ctypes.c_int),
+                ("format", ctypes.c_int), ("data", ctypes.c_void_p), ("byte_order", ctypes.c_int),
+                ("bitmap_unit", ctypes.c_int), ("bitmap_bit_order", ctypes.c_int), ("bitmap_pad", ctypes.c_int),
+                ("depth", ctypes.c_int), ("bytes_per_line", ctypes.c_int), ("bits_per_pixel", ctypes.c_int)]
+
+
+class XMapEvent(ctypes.Structure):
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                ("display", ctypes.c_void_p), ("event", ctypes.c_ulong), ("window", ctypes.c_ulong),
+                ("override_redirect", ctypes.c_int)]
+
+
+class XEvent(ctypes.Union):
+    _fields_ = [("type", ctypes.c_int), ("xmap", XMapEvent), ("pad", ctypes.c_long * 24)]
+
+
+class XServer:
+    """Two connections to the X server: one hears windows being mapped, one reads screen pixels."""
 
     def __init__(self, display):
         x11 = ctypes.CDLL(ctypes.util.find_library("X11") or "libX11.so.6")
@@ -39,29 +69,46 @@ class ScreenPixels:
         x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
         x11.XDefaultRootWindow.restype = ctypes.c_ulong
         x11.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
-        x11.XGetImage.restype = ctypes.c_void_p
+        x11.XSelectInput.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_long]
+        x11.XPending.argtypes = [ctypes.c_void_p]
+        x11.XNextEvent.argtypes = [ctypes.c_void_p, ctypes.POINTER(XEvent)]
+        x11.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+        x11.XGetImage.restype = ctypes.POINTER(XImage)
         x11.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int, ctypes.c_uint,
                                   ctypes.c_uint, ctypes.c_ulong, ctypes.c_int]
-        x11.XGetPixel.restype = ctypes.c_ulong
-        x11.XGetPixel.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_int]
-        x11.XDestroyImage.argtypes = [ctypes.c_void_p]
+        x11.XDestroyImage.argtypes = [ctypes.POINTER(XImage)]
         x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
         self.x11 = x11
-        self.dpy = x11.XOpenDisplay(display.encode())
-        if not self.dpy:
+        self.events = x11.XOpenDisplay(display.encode())
+        self.pixels = x11.XOpenDisplay(display.encode())
+        if not self.events or not self.pixels:
             raise RuntimeError("cannot open display %s" % display)
-        self.root = x11.XDefaultRootWindow(self.dpy)
+        self.root = x11.XDefaultRootWindow(self.pixels)
+        x11.XSelectInput(self.events, x11.XDefaultRootWindow(self.events), SUBSTRUCTURE_NOTIFY_MASK)
+        x11.XSync(self.events, 0)
 
-    def pixel(self, x, y):
-        image = self.x11.XGetImage(self.dpy, self.root, x, y, 1, 1, 0xFFFFFFFF, 2)  # ZPixmap
+    def drain_maps(self):
+        """How many windows were mapped since the last call."""
+        maps, event = 0, XEvent()
+        while self.x11.XPending(self.events):
+            self.x11.XNextEvent(self.events, ctypes.byref(event))
+            if event.type == MAP_NOTIFY:
+                maps += 1
+        return maps
+
+    def grab(self, x, y, w, h):
+        """The raw pixels of a screen rectangle, or None when it cannot be read."""
+        image = self.x11.XGetImage(self.pixels, self.root, x, y, w, h, 0xFFFFFFFF, 2)  # ZPixmap
         if not image:
             return None
-        value = self.x11.XGetPixel(image, 0, 0)
+        img = image.contents
+        data = ctypes.string_at(img.data, img.bytes_per_line * img.height)
         self.x11.XDestroyImage(image)
-        return ((value >> 16) & 0xFF, (value >> 8) & 0xFF, value & 0xFF)
+        return data
 
     def close(self):
-        self.x11.XCloseDisplay(self.dpy)
+        self.x11.XCloseDisplay(self.events)
+        self.x11.XCloseDisplay(self.pixels)
 
 
 def cpu_ms(pid):
@@ -70,60 +117,121 @@ def cpu_ms(pid):
 
 
 def memory_kb(pid):
-    values = {}
+    rss = 0
     with open("/proc/%d/status" % pid) as f:
         for line in f:
-            key, _, rest = line.partition(":")
-            if key in ("VmRSS", "VmHWM"):
-                values[key] = int(rest.split()[0])
-    return values
+            if line.startswith("VmRSS:"):
+                rss = int(line.split()[1])
+    private = 0
+    with open("/proc/%d/smaps_rollup" % pid) as f:
+        for line in f:
+            if line.startswith(("Private_Clean:", "Private_Dirty:")):
+                private += int(line.split()[1])
+    return rss, private
+
+
+def build_floor(folder):
+    flags = subprocess.run(["pkg-config", "--cflags", "--libs", "sdl2"], check=True, stdout=subprocess.PIPE,
+                           text=True).stdout.split()
+    out = os.path.join(folder, "sdlfloor")
+    subprocess.run(["cc", "-O2", "-o", out, FLOOR_SOURCE] + flags, check=True)
+    return out
+
+
+class Subject:
+    """One program under measurement: where its client area lies, what its settled frame is."""
+
+    def __init__(self, name, binary, server, env):
+        self.name, self.binary, self.server, self.env = name, binary, server, env
+        self.area, self.settled = None, None
+        self.runs = []
+
+    def wait_frame(self, proc, start, timeout=20.0):
+        """Returns (mapped ms, frame ms, cpu ms) of a run that has just been started."""
+        mapped = None
+        while True:
+            now = time.perf_counter()
+            if mapped is None and self.server.drain_maps():
+                mapped = (now - start) * 1000
+            if mapped is not None and self.server.grab(*self.area) == self.settled:
+                return mapped, (now - start) * 1000, cpu_ms(proc.pid)
+            if proc.poll() is not None:
+                sys.exit("%s ended with code %d before its first frame" % (self.name, proc.returncode))
+            if now - start > timeout:
+                proc.kill()
+                sys.exit("%s: no first frame within %.0f s" % (self.name, timeout))
+
+    def warm_up(self, find_area):
+        proc = subprocess.Popen([self.binary], env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        time.sleep(1.5)
+        self.area = find_area(self.env)
+        self.settled = self.server.grab(*self.area)
+        self.end(proc)
+
+    def measure(self):
+        self.server.drain_maps()
+        start = time.perf_counter()
+        proc = subprocess.Popen([self.binary], env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        mapped, frame, cpu = self.wait_frame(proc, start)
+        time.sleep(1.0)
+        rss, private = memory_kb(proc.pid)
+        self.end(proc)
+        self.runs.append((mapped, frame, cpu, rss, private))
+        print("%-6s mapped %6.1f ms  frame %6.1f ms  cpu %6.1f ms  VmRSS %6d kB  private %6d kB"
+              % (self.name, mapped, frame, cpu, rss, private))
+
+    def end(self, proc):
+        proc.terminate()
+        proc.wait(5)
+        # The next run starts from a screen without this window.
+        while self.server.grab(*self.area) == self.settled if self.settled else False:
+            time.sleep(0.01)
+
+    def medians(self):
+        return [statistics.median(column) for column in zip(*self.runs)]
+
+
+def client_area(env):
+    """The screen rectangle of the single mapped 652 x 423 window (no window manager: no frame)."""
+    out = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "."], env=env, stdout=subprocess.PIPE,
+                         text=True).stdout.split()
+    for window in out:
+        geo = subprocess.run(["xdotool", "getwindowgeometry", "--shell", window], env=env, stdout=subprocess.PIPE,
+                             text=True).stdout
+        values = dict(line.split("=", 1) for line in geo.split())
+        if (int(values["WIDTH"]), int(values["HEIGHT"])) == CLIENT:
+            return int(values["X"]), int(values["Y"]), CLIENT[0], CLIENT[1]
+    sys.exit("no visible %d x %d window" % CLIENT)
 
 
 def main():
-    runs = int(sys.argv[1]) if len(sys.argv) > 1 else 15
-    with Session(start=False) as s:
-        # The warm-up run: where the window's client area lies on the screen.
-        s.start()
-        window = s.find_window("^Mirandelle$")
-        x, y, w, h = s.geometry(window)
-        if (w, h) != CLIENT:
-            sys.exit("the main window is %dx%d, not %dx%d" % ((w, h) + CLIENT))
-        s.stop()
-        corners = [(x + 2, y + 2), (x + w - 3, y + h - 3)]
-        screen = ScreenPixels(s.xvfb.display)
-        # The screen before a run must not already show the frame.
-        if all(screen.pixel(*c) == NAVY for c in corners):
-            sys.exit("the screen still shows the window after the program ended")
-
-        times, cpus, rss, hwm = [], [], [], []
-        for run in range(runs):
-            start = time.perf_counter()
-            proc = subprocess.Popen([s.binary], env=s.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-            while not all(screen.pixel(*c) == NAVY for c in corners):
-                if proc.poll() is not None:
-                    sys.exit("the program ended with code %d before its first frame" % proc.returncode)
-                if time.perf_counter() - start > 20:
-                    proc.kill()
-                    sys.exit("no first frame within 20 s")
-            elapsed = (time.perf_counter() - start) * 1000
-            cpu = cpu_ms(proc.pid)
-            time.sleep(0.5)
-            mem = memory_kb(proc.pid)
-            proc.terminate()
-            proc.wait(5)
-            # Wait until the window has gone, so the next run starts from a bare screen.
-            while all(screen.pixel(*c) == NAVY for c in corners):
-                time.sleep(0.01)
-            times.append(elapsed)
-            cpus.append(cpu)
-            rss.append(mem["VmRSS"])
-            hwm.append(mem["VmHWM"])
-            print("run %2d: first frame %7.1f ms (CPU %6.1f ms), VmRSS %6d kB, VmHWM %6d kB"
-                  % (run + 1, elapsed, cpu, mem["VmRSS"], mem["VmHWM"]))
-        screen.close()
-    print("median of %d runs: first frame %.1f ms (min %.1f, max %.1f), CPU %.1f ms, VmRSS %d kB, VmHWM %d kB"
-          % (runs, statistics.median(times), min(times), max(times), statistics.median(cpus),
-             statistics.median(rss), statistics.median(hwm)))
+    runs = int(sys.argv[1]) if len(sys.argv) > 1 else 9
+    game = os.environ.get("MIRANDELLE_BIN")
+    if not game:
+        sys.exit("MIRANDELLE_BIN is not set")
+    folder = tempfile.mkdtemp(prefix="mirandelle-startup-")
+    xvfb = Xvfb()
+    try:
+        floor = build_floor(folder)
+        env = dict(os.environ, DISPLAY=xvfb.display)
+        env.pop("WAYLAND_DISPLAY", None)
+        server = XServer(xvfb.display)
+        subjects = [Subject("game", game, server, env), Subject("floor", floor, server, env)]
+        for s in subjects:
+            s.warm_up(client_area)
+        for _ in range(runs):
+            for s in subjects:
+                s.measure()
+        server.close()
+    finally:
+        xvfb.close()
+        shutil.rmtree(folder, ignore_errors=True)
+    names = ("mapped ms", "frame ms", "cpu ms", "VmRSS kB", "private kB")
+    g, f = subjects[0].medians(), subjects[1].medians()
+    print("\nmedians of %d alternated runs each" % runs)
+    print("%-12s %10s %10s %8s" % ("", "game", "floor", "ratio"))
+    for name, gv, fv in zip(names, g, f):
+        print("%-12s %10.1f %10.1f %8.2f" % (name, gv, fv, gv / fv if fv else float("nan")))
 
 
 if __name__ == "__main__":
