@@ -9,6 +9,7 @@ import math
 import os
 import struct
 import sys
+import zlib
 
 SS = 4  # samples per pixel side near an edge
 NAVY = (0, 0, 128)
@@ -356,16 +357,17 @@ FACES = [
 ]
 
 
-def draw_face_shape(cv, xf, sdf, base, bbox=None, outline=2.0, shadow=True, extent=24.0):
-    """A bold shape: soft drop shadow, darker outline, top-lit gradient fill."""
+def draw_face_shape(cv, xf, sdf, base, bbox=None, outline=2.0, shadow=True, extent=24.0, weight=1.0):
+    """A bold shape: soft drop shadow, darker outline, top-lit gradient fill.
+    weight scales the shadow and the rim of light, in pixels, for large icons."""
     if shadow:
         k = xf.k
-        sx, sy = 1.4 / k, 1.9 / k
+        sx, sy = 1.4 * weight / k, 1.9 * weight / k
         draw(cv, xf, lambda x, y: sdf(x - sx, y - sy),
-             lambda u, v, d: (10, 10, 40, 0.32 * (1.0 - smooth(-1.5, 2.0, d))),
+             lambda u, v, d: (10, 10, 40, 0.32 * (1.0 - smooth(-1.5 * weight, 2.0 * weight, d))),
              edges=(), bbox=bbox)
     line = darken(base, 0.55)
-    rim = -outline - 1.6
+    rim = -outline - 1.6 * weight
     top, bottom = lighten(base, 0.32), darken(base, 0.14)
     gloss = lighten(base, 0.55)
 
@@ -393,26 +395,28 @@ def card_sdf(hw, hh, r):
     return lambda x, y: sd_box(x, y, hw, hh, r)
 
 
-def draw_card_blank(cv, xf, hw, hh, r, bbox=None, trim=True, shadow=True):
-    """The light card: its shadow, a dark outline, a cream body and a gold trim line."""
+def draw_card_blank(cv, xf, hw, hh, r, bbox=None, trim=True, shadow=True, weight=1.0):
+    """The light card: its shadow, a dark outline, a cream body and a gold trim line.
+    weight scales the lines and the shadow, in pixels: 1 at the game's size."""
     body = card_sdf(hw, hh, r)
     if shadow:
         k = xf.k
-        draw(cv, xf, lambda x, y: body(x - 1.0 / k, y - 1.4 / k),
-             lambda u, v, d: (0, 0, 30, 0.55 * (1.0 - smooth(-1.0, 1.8, d))),
+        draw(cv, xf, lambda x, y: body(x - 1.0 * weight / k, y - 1.4 * weight / k),
+             lambda u, v, d: (0, 0, 30, 0.55 * (1.0 - smooth(-1.0 * weight, 1.8 * weight, d))),
              edges=(), bbox=bbox)
+    outline = 1.4 * weight
 
     def shade(u, v, d):
         if d > 0.0:
             return None
-        if d > -1.4:
+        if d > -outline:
             return CARD_LINE + (1.0,)
         return mix(CARD_TOP, CARD_BOTTOM, clamp((v + hh) / (2 * hh))) + (1.0,)
-    draw(cv, xf, body, shade, edges=(0.0, -1.4), bbox=bbox)
+    draw(cv, xf, body, shade, edges=(0.0, -outline), bbox=bbox)
     if trim:
         inset = 4.0
         line = card_sdf(hw - inset, hh - inset, max(r - inset + 1.5, 1.0))
-        draw(cv, xf, lambda x, y: abs(line(x, y)) - 0.5 / xf.k,
+        draw(cv, xf, lambda x, y: abs(line(x, y)) - 0.5 * weight / xf.k,
              lambda u, v, d: CARD_TRIM + (1.0,) if d <= 0 else None, bbox=bbox)
 
 
@@ -422,16 +426,20 @@ GOLD, GOLD_DARK = (238, 196, 92), (150, 104, 30)
 BACK_BLUE = (26, 44, 130)
 
 
-def draw_card_back(cv, xf, hw, hh, r, bbox=None, detail=True, shadow=True):
+def draw_card_back(cv, xf, hw, hh, r, bbox=None, detail=True, shadow=True, weight=1.0, inset=None, frame=None):
     """The back: a red panel in a gold frame with a diamond lattice and a blue
     medallion holding a gold rosette. Without detail (icon size) the panel
-    only carries one gold lozenge, which stays readable in a few pixels."""
-    draw_card_blank(cv, xf, hw, hh, r, bbox, trim=False, shadow=shadow)
+    only carries one gold lozenge, which stays readable in a few pixels.
+    weight scales the lines in pixels; inset (units) and frame (pixels) set
+    the panel's margin and gold frame where a small icon needs whole pixels."""
+    draw_card_blank(cv, xf, hw, hh, r, bbox, trim=False, shadow=shadow, weight=weight)
     k = xf.k
-    inset = 4.5 if detail else 2.6
+    if inset is None:
+        inset = 4.5 if detail else 2.6
+    if frame is None:
+        frame = (1.2 if detail else 0.9) * weight
     pw, ph = hw - inset, hh - inset
     panel = card_sdf(pw, ph, max(r - inset + 1.0, 0.8))
-    frame = 1.2 if detail else 0.9  # pixels
 
     # Diamond lattice: two families of diagonal lines, the cells in two reds.
     cell_x, cell_y = 8.0, 7.0
@@ -459,7 +467,7 @@ def draw_card_back(cv, xf, hw, hh, r, bbox=None, detail=True, shadow=True):
     def lattice(x, y):
         f1, f2 = x / cell_x + y / cell_y, x / cell_x - y / cell_y
         dl = min(abs(f1 - round(f1)), abs(f2 - round(f2))) * norm
-        return max(dl - 0.5 / k, panel(x, y) + (frame + 0.3) / k)
+        return max(dl - 0.5 * weight / k, panel(x, y) + (frame + 0.3 * weight) / k)
     draw(cv, xf, lattice, lambda u, v, d: BACK_LINE + (0.85,) if d <= 0 else None, bbox=bbox)
 
     # Gold studs where the lines cross.
@@ -472,17 +480,17 @@ def draw_card_back(cv, xf, hw, hh, r, bbox=None, detail=True, shadow=True):
 
     # The medallion, its rim in two golds.
     mr = min(pw, ph) * 0.62
-    rim = 1.6
+    rim, band = 1.6 * weight, 1.2 * weight
 
     def medal_shade(u, v, d):
         if d > 0.0:
             return None
         if d > -rim:
             return GOLD_DARK + (1.0,)
-        if d > -rim - 1.2:
+        if d > -rim - band:
             return GOLD + (1.0,)
         return mix(lighten(BACK_BLUE, 0.18), darken(BACK_BLUE, 0.2), clamp((v + mr) / (2 * mr))) + (1.0,)
-    draw(cv, xf, lambda x, y: sd_circle(x, y, mr), medal_shade, edges=(0.0, -rim, -rim - 1.2), bbox=bbox)
+    draw(cv, xf, lambda x, y: sd_circle(x, y, mr), medal_shade, edges=(0.0, -rim, -rim - band), bbox=bbox)
 
     # Rosette: eight pointed petals (lenses) round a red heart.
     petal_len, petal_w = mr * 0.72, mr * 0.2
@@ -497,12 +505,13 @@ def draw_card_back(cv, xf, hw, hh, r, bbox=None, detail=True, shadow=True):
             across = -x * sa + y * ca
             d = min(d, max(sd_circle(t, across - off, big), sd_circle(t, across + off, big)))
         return d
+    edge = 0.9 * weight
     draw(cv, xf, rosette,
-         lambda u, v, d: None if d > 0 else (GOLD_DARK if d > -0.9 else GOLD) + (1.0,),
-         edges=(0.0, -0.9), bbox=bbox)
+         lambda u, v, d: None if d > 0 else (GOLD_DARK if d > -edge else GOLD) + (1.0,),
+         edges=(0.0, -edge), bbox=bbox)
     draw(cv, xf, lambda x, y: sd_circle(x, y, mr * 0.22),
-         lambda u, v, d: None if d > 0 else ((GOLD_DARK if d > -0.9 else lighten(BACK_RED, 0.1)) + (1.0,)),
-         edges=(0.0, -0.9), bbox=bbox)
+         lambda u, v, d: None if d > 0 else ((GOLD_DARK if d > -edge else lighten(BACK_RED, 0.1)) + (1.0,)),
+         edges=(0.0, -edge), bbox=bbox)
 
 
 # The card as it sits in a tile: 76 x 66 with a 2 pixel navy margin.
@@ -659,15 +668,69 @@ def make_logo():
 
 
 # ---------------------------------------------------------------- icon
+# Two cards: a back tilted left behind a face with a red heart. Each size is
+# drawn on its own pixel grid, not scaled from another: below 32 pixels the
+# cards stand straight so that their outlines fall on whole pixels; 32 is the
+# window's icon; larger sizes leave a margin for the shadows, draw bolder
+# lines, and from 128 show the game's own card back and the face's trim.
 
-def make_icon():
-    cv = Canvas(32, 32, (0, 0, 0), alpha=0.0)
-    hw, hh, r = 9.0, 12.0, 2.0
-    draw_card_back(cv, Xform(11.0, 13.5, -14), hw, hh, r, detail=False, shadow=False)
-    face_xf = Xform(20.0, 18.0, 10)
-    draw_card_blank(cv, face_xf, hw, hh, r, trim=False, shadow=False)
-    draw_face_shape(cv, Xform(20.0, 18.3, 10, 0.31), shape_heart(), (222, 38, 44),
-                    outline=1.0, shadow=False)
+ICON_SIZES = (16, 22, 24, 32, 48, 64, 128, 256)
+HEART_RED = (222, 38, 44)
+
+# Straight icons: the two cards as pixel rectangles (left, top, right, bottom),
+# their corner radius, the heart's centre and scale, and its outline in pixels
+# (none at 16, where it would leave no red).
+STRAIGHT_ICONS = {
+    16: dict(back=(1, 1, 10, 13), face=(6, 3, 15, 15), r=1.5, heart=(10.5, 9.3, 0.145), outline=0.0),
+    22: dict(back=(1, 1, 13, 17), face=(9, 5, 21, 21), r=2.0, heart=(15.0, 13.2, 0.19), outline=1.0),
+    24: dict(back=(1, 1, 14, 18), face=(10, 6, 23, 23), r=2.0, heart=(16.5, 14.7, 0.21), outline=1.0),
+}
+
+# Tilted icons, laid out on the 32-pixel design: unit is pixels per design
+# pixel, margin the offset in pixels, weight the line weight; detail draws the
+# card back's lattice and medallion (in units three times finer, which the
+# back's drawing was made for) and the face's trim.
+TILTED_ICONS = {
+    32: dict(unit=1.0, margin=0.0, weight=1.0, shadow=False, detail=False, outline=1.0),
+    48: dict(unit=1.4, margin=1.2, weight=1.0, shadow=True, detail=False, outline=1.4),
+    64: dict(unit=1.9, margin=1.4, weight=1.3, shadow=True, detail=False, outline=1.8),
+    128: dict(unit=3.75, margin=3.0, weight=2.0, shadow=True, detail=True, outline=3.0),
+    256: dict(unit=7.5, margin=6.0, weight=3.5, shadow=True, detail=True, outline=5.5),
+}
+
+
+def icon_straight(cv, back, face, r, heart, outline):
+    thin = 1.0 / 1.4  # one-pixel outlines
+
+    def card_xf(box):
+        x0, y0, x1, y1 = box
+        return Xform((x0 + x1) / 2, (y0 + y1) / 2), (x1 - x0) / 2, (y1 - y0) / 2
+    xf, hw, hh = card_xf(back)
+    draw_card_back(cv, xf, hw, hh, r, detail=False, shadow=False, weight=thin, inset=2.0, frame=1.0)
+    xf, hw, hh = card_xf(face)
+    draw_card_blank(cv, xf, hw, hh, r, trim=False, shadow=False, weight=thin)
+    hx, hy, k = heart
+    draw_face_shape(cv, Xform(hx, hy, 0, k), shape_heart(), HEART_RED, outline=outline, shadow=False, weight=thin)
+
+
+def icon_tilted(cv, unit, margin, weight, shadow, detail, outline):
+    fine = 3.0 if detail else 1.0
+    hw, hh, r = 9.0 * fine, 12.0 * fine, 2.0 * fine
+
+    def at(x, y, angle, scale=1.0):
+        return Xform(x * unit + margin, y * unit + margin, angle, scale * unit / fine)
+    draw_card_back(cv, at(11.0, 13.5, -14), hw, hh, r, detail=detail, shadow=shadow, weight=weight)
+    draw_card_blank(cv, at(20.0, 18.0, 10), hw, hh, r, trim=detail, shadow=shadow, weight=weight)
+    draw_face_shape(cv, at(20.0, 18.3, 10, 0.31 * fine), shape_heart(), HEART_RED,
+                    outline=outline, shadow=shadow and detail, weight=weight)
+
+
+def make_icon(size=32):
+    cv = Canvas(size, size, (0, 0, 0), alpha=0.0)
+    if size in STRAIGHT_ICONS:
+        icon_straight(cv, **STRAIGHT_ICONS[size])
+    else:
+        icon_tilted(cv, **TILTED_ICONS[size])
     return cv
 
 
@@ -831,6 +894,26 @@ def icon_bmp(cv):
     return bmp8(idx, [(255, 0, 255)] + palette)
 
 
+# ---------------------------------------------------------------- PNG files
+
+def png_rgba(cv):
+    """An 8-bit RGBA PNG with straight alpha; fully transparent pixels are black."""
+    raw = bytearray()
+    for y in range(cv.h):
+        raw.append(0)  # no filter
+        for x in range(cv.w):
+            p = cv.px[y * cv.w + x]
+            a = int(clamp(round(p[3] * 255), 0, 255))
+            rgb = [int(clamp(round(c), 0, 255)) for c in p[:3]] if a else [0, 0, 0]
+            raw += bytes(rgb + [a])
+
+    def chunk(tag, data):
+        return struct.pack(">I", len(data)) + tag + data + struct.pack(">I", zlib.crc32(tag + data))
+    header = struct.pack(">IIBBBBB", cv.w, cv.h, 8, 6, 0, 0, 0)
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) +
+            chunk(b"IDAT", zlib.compress(bytes(raw), 9)) + chunk(b"IEND", b""))
+
+
 # ---------------------------------------------------------------- main
 
 def write(path, data):
@@ -841,14 +924,25 @@ def write(path, data):
     print("wrote", path)
 
 
+def artwork():
+    """Every file the script makes: its path under resources/ and what makes its
+    bytes. A new format or size of the same drawings is one more line here."""
+    yield "cards.bmp", lambda: bmp24(make_strip().rgb_rows())
+    yield "logo.bmp", lambda: logo_bmp(make_logo())
+    yield "icon.bmp", lambda: icon_bmp(make_icon(32))
+    yield "hand.cursor", cursor_text
+    # The desktop's icon theme, one drawing per size.
+    for size in ICON_SIZES:
+        yield "icons/mirandelle-%d.png" % size, lambda size=size: png_rgba(make_icon(size))
+
+
 def main():
     root = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "resources")
     out = os.path.normpath(sys.argv[1] if len(sys.argv) > 1 else root)
-    os.makedirs(out, exist_ok=True)
-    write(os.path.join(out, "cards.bmp"), bmp24(make_strip().rgb_rows()))
-    write(os.path.join(out, "logo.bmp"), logo_bmp(make_logo()))
-    write(os.path.join(out, "icon.bmp"), icon_bmp(make_icon()))
-    write(os.path.join(out, "hand.cursor"), cursor_text())
+    for name, make in artwork():
+        path = os.path.join(out, name)
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        write(path, make())
 
 
 if __name__ == "__main__":
