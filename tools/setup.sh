@@ -6,6 +6,7 @@ packages=(
   libsdl2-dev libfreetype-dev libfontconfig-dev fonts-liberation2
   googletest libgtest-dev libbenchmark-dev
   xvfb xdotool x11-utils x11-apps xclip imagemagick python3
+  dpkg-dev file lintian desktop-file-utils appstream
 )
 missing=()
 for p in "${packages[@]}"; do

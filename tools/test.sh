@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs every test: the release build with its end-to-end
-# tests in a real X server, then the unit tests again under AddressSanitizer
-# and UndefinedBehaviorSanitizer.
+# tests in a real X server, its install and Debian package, then the unit
+# tests again under AddressSanitizer and UndefinedBehaviorSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/setup.sh
@@ -9,6 +9,7 @@ jobs="$(nproc)"
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DMIRANDELLE_TESTS=ON >/dev/null
 cmake --build build -j"$jobs"
 (cd build && ctest --output-on-failure -j"$jobs")
+tools/check_package.sh build
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DMIRANDELLE_SANITIZE=ON -DMIRANDELLE_TESTS=ON >/dev/null
 cmake --build build-asan -j"$jobs" --target mirandelle_tests
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
