@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Draws the game's card strip, logo, window icon and hand cursor into resources/."""
+"""Draws the game's card strip, logo, window icon, desktop icons and hand cursor into resources/."""
 
 # Everything is drawn from signed distance functions and anti-aliased by
 # supersampling, with the standard library only, so that the art can be
