@@ -3,6 +3,7 @@
 
 #include "platform/clipboard.h"
 #include "platform/forms.h"
+#include "platform/shell.h"
 
 namespace controls {
 
@@ -45,8 +46,7 @@ void TUrlLabel::Click() {
   // The address when there is one, else the caption; what is handed over is
   // the text as stored, untrimmed.
   const std::string& target = Trim(FURL).empty() ? FCaption : FURL;
-  if (Trim(target).empty() || !Application) return;
-  Application->Backend().OpenDocument(target);
+  if (!Trim(target).empty()) OpenDocument(target);
 }
 
 void TUrlLabel::MouseDown(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y) {

@@ -22,6 +22,8 @@ struct TWindowParams {
   std::string Title;
   int32_t Width = 0, Height = 0;  // the whole OS window, frame included
   bool Decorated = true;          // the desktop draws caption and border
+  // What the desktop offers on a decorated window besides moving and closing it.
+  bool MinimizeBox = true, MaximizeBox = true;
   bool Centered = false;
   int32_t X = 0, Y = 0;           // screen position when not centred
   TWindowKind Kind = TWindowKind::Normal;
@@ -94,8 +96,9 @@ class TBackend {
   // False when the clipboard could not be taken.
   virtual bool SetClipboardText(std::string_view text) = 0;
   virtual void ShowMessageBox(std::string_view title, std::string_view text) = 0;
-  // Hands a document or address to the desktop's opener, without waiting.
-  virtual void OpenDocument(std::string_view target) = 0;
+  // Hands a document or address to the desktop's opener, without waiting;
+  // false when the opener could not be started.
+  virtual bool OpenDocument(std::string_view target) = 0;
 
   virtual TPoint GlobalMouse() = 0;
   virtual TPoint ScreenSize() = 0;

@@ -90,10 +90,15 @@ void TApplication::MouseInput(const TInputEvent& e) {
   FShift = (FShift & ~(ssShift | ssAlt | ssCtrl)) | (e.Shift & (ssShift | ssAlt | ssCtrl));
   TMouseButton button = e.Button == 1 ? mbRight : e.Button == 2 ? mbMiddle : mbLeft;
   TShiftState buttonFlag = button == mbLeft ? ssLeft : button == mbRight ? ssRight : ssMiddle;
+  // A press that only closed a pop-up reaches nothing, and nor does its release.
+  bool taken = false;
   if (e.Kind == TInputEvent::MouseDown) {
-    if (OnMousePress) OnMousePress(e);
-    FButtons |= buttonFlag;
+    taken = OnMousePress && OnMousePress(e);
+    if (taken) FTakenButtons |= buttonFlag;
+    else FButtons |= buttonFlag;
   } else if (e.Kind == TInputEvent::MouseUp) {
+    taken = FTakenButtons & buttonFlag;
+    FTakenButtons &= ~buttonFlag;
     FButtons &= ~buttonFlag;
   }
   // X11 gives a release to the window of the press: the platform finds the
@@ -113,6 +118,7 @@ void TApplication::MouseInput(const TInputEvent& e) {
   if (form) UpdateHover(form, toClient(form));
   else SetHover(nullptr);
   if (e.Kind == TInputEvent::MouseMove && OnMouseOver) OnMouseOver(FHover);
+  if (taken) return;
 
   TShiftState shift = (FShift & (ssShift | ssAlt | ssCtrl)) | FButtons;
   switch (e.Kind) {

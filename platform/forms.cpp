@@ -80,6 +80,8 @@ void TForm::CreateWnd() {
     w.Width = FBuffer.Width;
     w.Height = FBuffer.Height;
     w.Decorated = FFrame == 0 && (params.Style & WS_CAPTION) == WS_CAPTION;
+    w.MinimizeBox = params.Style & WS_MINIMIZEBOX;
+    w.MaximizeBox = params.Style & WS_MAXIMIZEBOX;
     w.Centered = FPosition == poScreenCenter;
     w.X = FLeft;
     w.Y = FTop;

@@ -230,8 +230,10 @@ class TApplication : public TComponent {
   void UpdateCursor();
   // The region of the form's buffer (device pixels) where a control may draw.
   TRegion DrawableRegion(TForm* f, TControl* c) const;
-  // Called for every mouse press before it is dispatched (menus and hints close on it).
-  std::function<void(const TInputEvent&)> OnMousePress;
+  // Called for every mouse press before it is dispatched (menus and hints close
+  // on it); true when the press only closed a pop-up: then neither it nor its
+  // release goes any further.
+  std::function<bool(const TInputEvent&)> OnMousePress;
   // Opens a control's pop-up menu at a screen point (set by the menu code).
   std::function<void(TPopupMenu* menu, TPoint screen)> OnContextPopup;
   // Told after every pointer move and every change of the control under the
@@ -276,6 +278,8 @@ class TApplication : public TComponent {
   TControl* FCapture = nullptr;
   TShiftState FShift = 0;
   TShiftState FButtons = 0;
+  // Buttons whose press closed a pop-up: their release goes nowhere either.
+  TShiftState FTakenButtons = 0;
   // The last press, for double clicks.
   TControl* FLastPressControl = nullptr;
   // The control that took the last left press, until its release.

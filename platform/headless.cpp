@@ -89,6 +89,12 @@ void THeadlessBackend::ShowMessageBox(std::string_view title, std::string_view t
   MessageBoxes.emplace_back(title, text);
 }
 
+bool THeadlessBackend::OpenDocument(std::string_view target) {
+  if (OpenerFails) return false;
+  Opened.emplace_back(target);
+  return true;
+}
+
 THeadlessBackend::TWindow* THeadlessBackend::Window(TWindowId id) {
   auto it = FWindows.find(id);
   return it == FWindows.end() ? nullptr : &it->second;

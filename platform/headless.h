@@ -42,7 +42,7 @@ class THeadlessBackend : public TBackend {
 
   bool SetClipboardText(std::string_view text) override;
   void ShowMessageBox(std::string_view title, std::string_view text) override;
-  void OpenDocument(std::string_view target) override { Opened.emplace_back(target); }
+  bool OpenDocument(std::string_view target) override;
 
   TPoint GlobalMouse() override { return FMouse; }
   TPoint ScreenSize() override { return {1024, 768}; }
@@ -55,6 +55,7 @@ class THeadlessBackend : public TBackend {
   void Advance(TApplication& app, uint64_t ms);
 
   bool ClipboardFails = false;
+  bool OpenerFails = false;
   std::string Clipboard;
   std::vector<std::pair<std::string, std::string>> MessageBoxes;
   std::vector<std::string> Opened;

@@ -266,12 +266,14 @@ void InstallPopupServices(TApplication& app) {
   };
   app.OnMousePress = [](const TInputEvent& e) {
     CancelHint();
-    // A press anywhere but on the open menu closes it, choosing nothing.
-    if (gMenuWindow && gMenuWindow->Visible() && Application) {
-      TPoint o = Application->Backend().WindowPosition(gMenuWindow->WindowId());
-      TRect area = Bounds(o.X, o.Y, gMenuWindow->Width(), gMenuWindow->Height());
-      if (!area.Contains(e.ScreenX, e.ScreenY)) gMenuWindow->Close(-1);
-    }
+    // A press anywhere but on the open menu closes it, choosing nothing, and
+    // does nothing else: the player only meant to close the menu.
+    if (!gMenuWindow || !gMenuWindow->Visible() || !Application) return false;
+    TPoint o = Application->Backend().WindowPosition(gMenuWindow->WindowId());
+    TRect area = Bounds(o.X, o.Y, gMenuWindow->Width(), gMenuWindow->Height());
+    if (area.Contains(e.ScreenX, e.ScreenY)) return false;
+    gMenuWindow->Close(-1);
+    return true;
   };
   app.OnMouseOver = [](TControl* control) { HintMouseOver(control); };
 }

@@ -1,4 +1,4 @@
-// Detached program start: a double fork, so the program is reaped by init.
+// Starting the desktop's helpers: the opener, and detached programs (a double fork, so init reaps them).
 #include "shell.h"
 
 #include <spawn.h>
@@ -7,9 +7,17 @@
 
 #include <cerrno>
 
+#include "errors.h"
+#include "forms.h"
+
 extern char** environ;
 
 namespace plat {
+
+void OpenDocument(std::string_view target) {
+  if (Application && !Application->Backend().OpenDocument(target))
+    throw EPlatformError("Ne peut ouvrir l'adresse " + std::string(target));
+}
 
 bool SpawnDetached(const std::vector<std::string>& argv) {
   if (argv.empty()) return false;

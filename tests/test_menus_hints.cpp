@@ -162,14 +162,43 @@ INSTANTIATE_TEST_SUITE_P(
                       TKeysCase{"SidewaysDoesNothing", {VK_LEFT, VK_RIGHT}, {}, true}),
     [](const auto& p) { return std::string(p.param.Name); });
 
-TEST_F(MenuTest, APressOutsideClosesTheMenuChoosingNothing) {
-  Open();
-  Press(Form, 250, 180);
-  EXPECT_FALSE(Menu->IsOpen());
-  Release(Form, 250, 180);
-  EXPECT_TRUE(Chosen.empty());
-  EXPECT_EQ(App->ActiveForm(), Form);
-  // A right click elsewhere on the control opens it there instead.
+// A click outside the open menu only closes it: neither its press nor its
+// release reaches what lies beneath (a control, the menu's own control, the
+// window), whichever the button; the next click does.
+TEST_F(MenuTest, AClickOutsideOnlyClosesTheMenu) {
+  struct Case {
+    const char* name;
+    int32_t x, y;
+    int button;
+  };
+  const Case cases[] = {
+      {"left on another control", 200, 40, 0}, {"right on another control", 200, 40, 1},
+      {"middle on another control", 200, 40, 2}, {"left on the menu's control", 20, 20, 0},
+      {"right on the menu's control", 20, 20, 1}, {"left on the window", 250, 180, 0},
+  };
+  std::vector<std::string> heard;
+  for (TPanel* p : {Target, Other}) {
+    std::string name = p == Target ? "target" : "other";
+    p->OnMouseDown = [&heard, name](TObject*, TMouseButton, TShiftState, int32_t, int32_t) { heard.push_back(name + " down"); };
+    p->OnMouseUp = [&heard, name](TObject*, TMouseButton, TShiftState, int32_t, int32_t) { heard.push_back(name + " up"); };
+    p->OnClick = [&heard, name](TObject*) { heard.push_back(name + " click"); };
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Open(60, 70);
+    heard.clear();
+    Move(Form, c.x, c.y);
+    Press(Form, c.x, c.y, c.button);
+    EXPECT_FALSE(Menu->IsOpen());
+    Release(Form, c.x, c.y, c.button);
+    EXPECT_FALSE(Menu->IsOpen()) << "the release opened the menu again";
+    EXPECT_TRUE(heard.empty()) << heard.front();
+    EXPECT_TRUE(Chosen.empty());
+    EXPECT_EQ(App->ActiveForm(), Form);
+    Click(Form, 200, 40);
+    EXPECT_EQ(heard, (std::vector<std::string>{"other down", "other click", "other up"}));
+  }
+  // A right click elsewhere on the control opens it there.
   TMenuWindow* w = Open(60, 70);
   EXPECT_EQ(Backend.WindowPosition(w->WindowId()), ScreenOf(Form, 60, 70));
 }

@@ -262,6 +262,24 @@ TEST_F(UrlLabelTest, AnErrorInOnClickIsShownAndTheReleaseStillRestoresTheColour)
   EXPECT_EQ(Log, (std::vector<std::string>{"downL", "upL"}));
 }
 
+TEST_F(UrlLabelTest, AnOpenerThatCannotStartIsShownAndTheReleaseStillRestoresTheColour) {
+  App->SetTitle("mirandelle");
+  Backend.OpenerFails = true;
+  Label->SetActiveColor(clRed);
+  Click(Form, 25, 25);
+  ASSERT_EQ(Backend.MessageBoxes.size(), 1u);
+  EXPECT_EQ(Backend.MessageBoxes[0].first, "mirandelle");
+  EXPECT_EQ(Backend.MessageBoxes[0].second, std::string("Ne peut ouvrir l'adresse ") + kAddress);
+  EXPECT_EQ(Label->Font().Color(), clBlue);
+  EXPECT_GT(PixelsOf(clBlue), 0);
+  EXPECT_EQ(Log, (std::vector<std::string>{"downL", "click", "upL"}));
+  // The next click tries again.
+  Backend.OpenerFails = false;
+  Advance(1000);
+  Click(Form, 25, 25);
+  EXPECT_EQ(Backend.Opened, std::vector<std::string>{kAddress});
+}
+
 TEST_F(UrlLabelTest, RightClickOffersCopierWhichCopiesTheCaptionNotTheUrl) {
   Label->SetURL("http://url.example/");
   Label->SetCaption("http://caption.example/");
@@ -539,6 +557,12 @@ TEST(OpenerTest, TheTargetIsOneArgumentNoShellAndNoZombieIsLeft) {
 
   EXPECT_FALSE(SpawnDetached({"no-such-program-anywhere-7"}));
   EXPECT_FALSE(SpawnDetached({}));
+  // A file of the opener's name that may not be run cannot start either.
+  std::ofstream(dir + "/not-runnable") << "#!/bin/sh\n";
+  chmod((dir + "/not-runnable").c_str(), 0644);
+  setenv("PATH", dir.c_str(), 1);
+  EXPECT_FALSE(SpawnDetached({"not-runnable"}));
+  setenv("PATH", oldPath.c_str(), 1);
   std::filesystem::remove_all(dir);
 }
 

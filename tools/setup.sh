@@ -3,9 +3,9 @@
 set -euo pipefail
 packages=(
   build-essential cmake pkg-config
-  libsdl2-dev libfreetype-dev libfontconfig-dev fonts-liberation2
+  libsdl2-dev libx11-dev libfreetype-dev libfontconfig-dev fonts-liberation2
   googletest libgtest-dev libbenchmark-dev
-  xvfb xdotool x11-utils x11-apps xclip imagemagick python3
+  xvfb xdotool x11-utils x11-apps xclip imagemagick python3 python3-xlib
   dpkg-dev file lintian desktop-file-utils appstream
 )
 missing=()

@@ -2,7 +2,9 @@
 #include "sdl_backend.h"
 
 #include <SDL.h>
+#include <poll.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -12,6 +14,7 @@
 #include "platform/errors.h"
 #include "platform/shell.h"
 #include "platform/utf8.h"
+#include "x11.h"
 
 namespace plat {
 
@@ -48,6 +51,11 @@ uint16_t VirtualKey(SDL_Keycode k) {
   }
 }
 
+std::string Capitalised(std::string s) {
+  if (!s.empty() && s[0] >= 'a' && s[0] <= 'z') s[0] = char(s[0] - 'a' + 'A');
+  return s;
+}
+
 uint32_t ShiftOf(uint16_t mod) {
   uint32_t s = 0;
   if (mod & KMOD_SHIFT) s |= ssShift;
@@ -59,29 +67,16 @@ uint32_t ShiftOf(uint16_t mod) {
 class TSDLBackend : public TBackend {
  public:
   TSDLBackend() {
-    // Without a display SDL would quietly pick an invisible driver that
-    // spins: refuse instead.
-    const char* x = std::getenv("DISPLAY");
-    const char* w = std::getenv("WAYLAND_DISPLAY");
-    if ((!x || !*x) && (!w || !*w))
-      throw EPlatformError("no display: neither DISPLAY nor WAYLAND_DISPLAY is set, so no window can be shown");
     // A software frame buffer, not the GL path (far lighter and faster to start).
-    // The game takes no text, only keys: opening the X input method would
-    // otherwise parse the locale's whole compose table (a good part of the
-    // start-up). A compose file the user chose is kept.
-    setenv("XCOMPOSEFILE", "/dev/null", 0);
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
-    SDL_SetHint(SDL_HINT_MOUSE_AUTO_CAPTURE, "0");
-    if (SDL_Init(SDL_INIT_VIDEO) != 0)
-      throw EPlatformError(std::string("the display cannot be opened: ") + SDL_GetError());
-    const char* driver = SDL_GetCurrentVideoDriver();
-    if (driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0)) {
-      SDL_Quit();
-      throw EPlatformError("no display: only an invisible video driver is available");
-    }
+    // While a button is down the window holds the pointer, so its release
+    // comes back even from outside; without that hold, X11 loses the release
+    // once the pointer has left and come back, and the next press is dropped.
+    SDL_SetHint(SDL_HINT_MOUSE_AUTO_CAPTURE, "1");
+    OpenDisplay();
   }
 
   ~TSDLBackend() override {
@@ -100,7 +95,6 @@ class TSDLBackend : public TBackend {
   }
 
   bool WaitEvent(TInputEvent& e, int64_t timeoutMs) override {
-    SDL_Event ev;
     uint64_t start = NowMs();
     for (;;) {
       int wait = -1;
@@ -109,8 +103,26 @@ class TSDLBackend : public TBackend {
         if (spent >= uint64_t(timeoutMs)) return false;
         wait = int(uint64_t(timeoutMs) - spent);
       }
-      if (!SDL_WaitEventTimeout(&ev, wait)) return false;
-      if (Translate(ev, e)) return true;
+      if (FDisplayFd < 0) {
+        SDL_Event ev;
+        if (!SDL_WaitEventTimeout(&ev, wait)) return false;
+        if (Translate(ev, e)) return true;
+        continue;
+      }
+      // On X11 the wait is on the display's connection. SDL's own wait would
+      // wake itself through the newest window, which may be a menu or a hint
+      // just destroyed: the X server then answers with an error that ends the
+      // program.
+      SDL_PumpEvents();
+      SDL_Event ev;
+      bool any = false;
+      while (SDL_PeepEvents(&ev, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
+        any = true;
+        if (Translate(ev, e)) return true;
+      }
+      if (any) continue;
+      pollfd p{FDisplayFd, POLLIN, 0};
+      if (poll(&p, 1, wait) == 0) return false;
     }
   }
 
@@ -122,14 +134,23 @@ class TSDLBackend : public TBackend {
     int x = p.Centered ? int(SDL_WINDOWPOS_CENTERED) : p.X;
     int y = p.Centered ? int(SDL_WINDOWPOS_CENTERED) : p.Y;
     SDL_Window* win = SDL_CreateWindow(p.Title.c_str(), x, y, p.Width, p.Height, flags);
-    if (!win) throw EPlatformError(std::string("a window cannot be made: ") + SDL_GetError());
+    if (!win) throw EPlatformError(std::string("Ne peut créer la fenêtre \"") + p.Title + "\" : " + SDL_GetError());
+    // The desktop's entry names the program's class; SDL would give the
+    // executable's name to both halves of it.
+    X11SetWindowClass(win, FClassName.c_str(), FClassTitle.c_str());
+    if (p.Decorated && p.Kind == TWindowKind::Normal)
+      X11SetWindowFunctions(win, {true, p.MinimizeBox, p.MaximizeBox});
+    if (FDisplayFd < 0) FDisplayFd = X11ConnectionFd(win);
     TWindowId id = SDL_GetWindowID(win);
     FWindows[id] = win;
     return id;
   }
 
   void DestroyWindow(TWindowId id) override {
-    if (SDL_Window* w = Find(id)) SDL_DestroyWindow(w);
+    if (SDL_Window* w = Find(id)) {
+      GiveBackFocus(w);
+      SDL_DestroyWindow(w);
+    }
     FWindows.erase(id);
   }
 
@@ -137,9 +158,12 @@ class TSDLBackend : public TBackend {
     SDL_Window* w = Find(id);
     if (!w) return;
     if (visible) {
+      SDL_Window* focus = SDL_GetKeyboardFocus();
+      if (IsPopup(w) && focus && !IsPopup(focus)) FFocusBeforePopup = SDL_GetWindowID(focus);
       SDL_ShowWindow(w);
       SDL_RaiseWindow(w);
     } else {
+      GiveBackFocus(w);
       SDL_HideWindow(w);
     }
   }
@@ -245,11 +269,11 @@ class TSDLBackend : public TBackend {
     SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, std::string(title).c_str(), std::string(text).c_str(), nullptr);
   }
 
-  void OpenDocument(std::string_view target) override { SpawnDetached({"xdg-open", std::string(target)}); }
+  bool OpenDocument(std::string_view target) override { return SpawnDetached({"xdg-open", std::string(target)}); }
 
   TPoint GlobalMouse() override {
     TPoint p;
-    SDL_GetGlobalMouseState(&p.X, &p.Y);
+    PointerNow(p);
     return p;
   }
 
@@ -260,6 +284,71 @@ class TSDLBackend : public TBackend {
   }
 
  private:
+  // The display named by the environment, and no other: SDL would otherwise
+  // try each driver in turn, printing what failed, and end on an invisible one.
+  void OpenDisplay() {
+    std::string x = Env("DISPLAY"), wayland = Env("WAYLAND_DISPLAY");
+    if (x.empty() && wayland.empty()) throw EPlatformError("Aucun affichage : ni DISPLAY ni WAYLAND_DISPLAY n'est défini");
+    if (Env("SDL_VIDEODRIVER").empty()) SDL_SetHint(SDL_HINT_VIDEODRIVER, x.empty() ? "wayland" : "x11");
+    // The game takes no text, only keys: opening the X input method would
+    // otherwise parse the locale's whole compose table (a good part of the
+    // start-up). The table is read only here, so the environment is given back
+    // unchanged at once, for the programs the game starts. A compose file the
+    // user chose is kept.
+    bool composeSet = !std::getenv("XCOMPOSEFILE");
+    if (composeSet) setenv("XCOMPOSEFILE", "/dev/null", 1);
+    int rc = SDL_Init(SDL_INIT_VIDEO);
+    if (composeSet) unsetenv("XCOMPOSEFILE");
+    if (rc != 0) {
+      std::string name = x.empty() ? "Wayland \"" + wayland + "\"" : "\"" + x + "\"";
+      throw EPlatformError("Ne peut ouvrir l'affichage " + name);
+    }
+    // A driver forced through SDL_VIDEODRIVER may show nothing and spin: refuse it.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0)) {
+      SDL_Quit();
+      throw EPlatformError(std::string("Aucun affichage : le pilote vidéo \"") + driver + "\" ne montre rien");
+    }
+  }
+
+  static std::string Env(const char* name) {
+    const char* v = std::getenv(name);
+    return v ? v : "";
+  }
+
+  static bool IsPopup(SDL_Window* w) { return SDL_GetWindowFlags(w) & (SDL_WINDOW_POPUP_MENU | SDL_WINDOW_TOOLTIP); }
+
+  // Without a window manager SDL gives the keyboard to every window it shows,
+  // menus and hints included, and the pointer's hold follows the keyboard.
+  // When such a window goes, the keyboard goes back to the window that had it,
+  // rather than to nothing (SDL may not have heard yet that it moved at all).
+  void GiveBackFocus(SDL_Window* w) {
+    SDL_Window* back = Find(FFocusBeforePopup);
+    SDL_Window* focus = SDL_GetKeyboardFocus();
+    if (!IsPopup(w) || !back || back == w || (focus != w && focus != back)) return;
+    if (!(SDL_GetWindowFlags(back) & SDL_WINDOW_HIDDEN)) SDL_SetWindowInputFocus(back);
+  }
+
+  // SDL drops the pointer's hold when the keyboard moves to another window
+  // (one shown meanwhile, or the one a menu gives back): with a button still
+  // down, the new window takes the hold until every button is up.
+  void HoldPointerIfButtonDown() {
+    TPoint p;
+    if (SDL_GetMouseState(nullptr, nullptr) & PointerNow(p)) SDL_CaptureMouse(SDL_TRUE);
+  }
+  static void ReleasePointerIfButtonsUp() {
+    if (!SDL_GetMouseState(nullptr, nullptr)) SDL_CaptureMouse(SDL_FALSE);
+  }
+
+  // The pointer as the display has it now, and its buttons. (SDL keeps its own
+  // answer from one raw input event to the next, and not every move brings one.)
+  Uint32 PointerNow(TPoint& p) {
+    Uint32 buttons = 0;
+    for (auto& [id, w] : FWindows)
+      if (X11QueryPointer(w, p.X, p.Y, buttons)) return buttons;
+    return SDL_GetGlobalMouseState(&p.X, &p.Y);
+  }
+
   SDL_Window* Find(TWindowId id) {
     auto it = FWindows.find(id);
     return it == FWindows.end() ? nullptr : it->second;
@@ -273,7 +362,9 @@ class TSDLBackend : public TBackend {
       e.ScreenX = wx + x;
       e.ScreenY = wy + y;
     } else {
-      SDL_GetGlobalMouseState(&e.ScreenX, &e.ScreenY);
+      TPoint p = GlobalMouse();
+      e.ScreenX = p.X;
+      e.ScreenY = p.Y;
     }
   }
 
@@ -292,11 +383,14 @@ class TSDLBackend : public TBackend {
         if (b != SDL_BUTTON_LEFT && b != SDL_BUTTON_RIGHT && b != SDL_BUTTON_MIDDLE) return false;
         e.Kind = ev.type == SDL_MOUSEBUTTONDOWN ? TInputEvent::MouseDown : TInputEvent::MouseUp;
         e.Button = b == SDL_BUTTON_LEFT ? 0 : b == SDL_BUTTON_RIGHT ? 1 : 2;
+        if (e.Kind == TInputEvent::MouseUp) ReleasePointerIfButtonsUp();
         e.Shift = ShiftOf(SDL_GetModState());
         if (e.Kind == TInputEvent::MouseUp) {
           // A release outside the window comes clamped: take the real point.
           e.Window = ev.button.windowID;
-          SDL_GetGlobalMouseState(&e.ScreenX, &e.ScreenY);
+          TPoint p = GlobalMouse();
+          e.ScreenX = p.X;
+          e.ScreenY = p.Y;
         } else {
           MouseAt(e, ev.button.windowID, ev.button.x, ev.button.y);
         }
@@ -335,7 +429,10 @@ class TSDLBackend : public TBackend {
           case SDL_WINDOWEVENT_CLOSE: e.Kind = TInputEvent::WindowClose; return true;
           case SDL_WINDOWEVENT_ENTER: e.Kind = TInputEvent::WindowEnter; return true;
           case SDL_WINDOWEVENT_LEAVE: e.Kind = TInputEvent::WindowLeave; return true;
-          case SDL_WINDOWEVENT_FOCUS_GAINED: e.Kind = TInputEvent::WindowFocus; return true;
+          case SDL_WINDOWEVENT_FOCUS_GAINED:
+            HoldPointerIfButtonDown();
+            e.Kind = TInputEvent::WindowFocus;
+            return true;
           case SDL_WINDOWEVENT_FOCUS_LOST: e.Kind = TInputEvent::WindowBlur; return true;
           default: return false;
         }
@@ -363,6 +460,10 @@ class TSDLBackend : public TBackend {
   std::map<TWindowId, SDL_Window*> FWindows;
   std::map<int, SDL_Cursor*> FSystemCursors;
   char FPendingSysChar = 0;
+  int FDisplayFd = -1;  // the X connection, once a window shows it is X11
+  TWindowId FFocusBeforePopup = 0;
+  // The windows' class: the program's name, and the same capitalised (X11's custom).
+  std::string FClassName = program_invocation_short_name, FClassTitle = Capitalised(FClassName);
 };
 
 // Hands out a pending Alt+letter character before the next OS event.

@@ -1,6 +1,7 @@
 """Shared helper for the end-to-end tests: the real program in its own Xvfb, driven with xdotool.
 
-Python standard library only, plus the programs Xvfb, xdotool, import and convert.
+Python standard library, plus the programs Xvfb, xdotool, import and convert, and
+python3-xlib for reading window properties and sending the desktop's messages.
 
     from harness import Session, require_tools
 
@@ -12,6 +13,8 @@ Python standard library only, plus the programs Xvfb, xdotool, import and conver
         shot.pixel(x + 2, y + 2)             # (r, g, b)
         s.click(x + 50, y + 170)             # or s.press / s.release for a held button
         s.wait_until(lambda: ..., what="the card turns")  # polls, fails with a message
+        s.window_property(win, "WM_CLASS")   # a property as the window manager reads it
+        s.ask_to_close(win)                  # the desktop's close (WM_DELETE_WINDOW)
     # leaving the block ends the program (SIGTERM, then SIGKILL) and Xvfb
 
 A window is found once it is mapped, which may be before its first frame:
@@ -155,6 +158,7 @@ class Session:
         self.env = dict(os.environ, DISPLAY=self.xvfb.display)
         self.env.pop("WAYLAND_DISPLAY", None)
         self.proc = None
+        self._xlib = None
         self._tmp = tempfile.mkdtemp(prefix="mirandelle-e2e-")
         if start:
             try:
@@ -200,6 +204,8 @@ class Session:
         try:
             self.stop()
         finally:
+            if self._xlib:
+                self._xlib.close()
             self.xvfb.close()
             for f in (getattr(self, "_out", None), getattr(self, "_err", None)):
                 if f:
@@ -252,6 +258,38 @@ class Session:
 
     def is_visible(self, window):
         return window in self.windows()
+
+    def xlib(self):
+        """A python-xlib connection to this display."""
+        if self._xlib is None:
+            try:
+                from Xlib import display
+            except ImportError:
+                raise HarnessError("cannot run end-to-end tests, missing: python3-xlib")
+            self._xlib = display.Display(self.xvfb.display)
+        return self._xlib
+
+    def window_property(self, window, name):
+        """A window's property as the window manager reads it: a list of numbers, bytes
+        for text (WM_CLASS: b"name\\0Class\\0"), or None when the window has none."""
+        d = self.xlib()
+        atom = d.intern_atom(name)
+        prop = d.create_resource_object("window", window).get_full_property(atom, 0)
+        if prop is None:
+            return None
+        value = prop.value
+        return value if isinstance(value, (bytes, str)) else list(value)
+
+    def ask_to_close(self, window):
+        """The desktop's close, as a window manager sends it: WM_DELETE_WINDOW."""
+        from Xlib import X
+        from Xlib.protocol import event
+        d = self.xlib()
+        protocols, delete = d.intern_atom("WM_PROTOCOLS"), d.intern_atom("WM_DELETE_WINDOW")
+        w = d.create_resource_object("window", window)
+        w.send_event(event.ClientMessage(window=w, client_type=protocols, data=(32, [delete, X.CurrentTime, 0, 0, 0])),
+                     event_mask=0)
+        d.flush()
 
     # ---- the screen ----
 

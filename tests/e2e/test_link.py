@@ -1,7 +1,8 @@
 """The link of the main window's title panel in a real X server: resting on it shows its hint
 in a window of its own, a click hands the address to the desktop's opener (a stand-in placed
-first on PATH that writes down how it was called), and the "Copier" entry of its menu puts the
-caption on the desktop's clipboard."""
+first on PATH that writes down how it was called and its environment, which must be the one
+the game was given), and the "Copier" entry of its menu puts the caption on the desktop's
+clipboard. A click outside the open menu only closes it: it turns no card and opens nothing."""
 
 import os
 import shutil
@@ -18,6 +19,10 @@ RED = (255, 0, 0)
 HINT_BACK = (255, 255, 225)
 # Panel1's client area in the main window, where the link lives.
 PANEL = (200, 8, 443, 121)
+# The board's first cell in the main window, and the size of a cell.
+CELL = (6, 136, 80, 70)
+# Variables that the stand-in's shell sets for itself.
+SHELL_OWN = {"PWD", "OLDPWD", "SHLVL", "_"}
 
 
 def stand_in_opener(folder):
@@ -25,7 +30,8 @@ def stand_in_opener(folder):
     log = os.path.join(folder, "opened")
     script = os.path.join(folder, "xdg-open")
     with open(script, "w") as f:
-        f.write('#!/bin/sh\n{ printf "%%s" "$#"; for a in "$@"; do printf " [%%s]" "$a"; done; echo; } >> "%s"\n' % log)
+        f.write('#!/bin/sh\nenv -0 > "%s.env"\n' % log)
+        f.write('{ printf "%%s" "$#"; for a in "$@"; do printf " [%%s]" "$a"; done; echo; } >> "%s"\n' % log)
     os.chmod(script, os.stat(script).st_mode | stat.S_IXUSR | stat.S_IXGRP | stat.S_IXOTH)
     return log
 
@@ -35,6 +41,18 @@ def read(path):
         return ""
     with open(path) as f:
         return f.read()
+
+
+def environment(path):
+    """The variables an `env -0` wrote, as a dict."""
+    with open(path, "rb") as f:
+        entries = [e.decode(errors="replace") for e in f.read().split(b"\0") if e]
+    return dict(e.split("=", 1) for e in entries)
+
+
+def cell_box(x, y, col, row):
+    left, top, w, h = CELL
+    return x + left + col * w, y + top + row * h, w, h
 
 
 def clipboard(s):
@@ -53,6 +71,14 @@ def link_box(shot, x, y, colour):
     return min(xs), min(ys), max(xs) + 1, max(ys) + 1
 
 
+def open_menu(s, x, y, main_windows):
+    """Right-clicks and returns the geometry of the menu window that opens."""
+    s.click(x, y, button=3)
+    menus = s.wait_until(lambda: [w for w in s.windows() if w not in main_windows], timeout=5,
+                         what="the menu window")
+    return s.geometry(menus[0])
+
+
 def main():
     require_tools()
     if shutil.which("xclip") is None:
@@ -62,6 +88,7 @@ def main():
         log = stand_in_opener(folder)
         with Session(start=False) as s:
             s.env["PATH"] = folder + os.pathsep + s.env.get("PATH", "")
+            s.env.pop("XCOMPOSEFILE", None)
             s.start()
             win = s.find_window("^Mirandelle$")
             x, y, _, _ = s.geometry(win)
@@ -103,13 +130,15 @@ def main():
                           timeout=5, what="the link in blue")
             lines = read(log).splitlines()
             assert lines == ["1 [%s]" % ADDRESS], lines
+            # The opener runs with the environment the game was given, nothing added or taken.
+            given = {k: v for k, v in s.env.items() if k not in SHELL_OWN}
+            got = {k: v for k, v in environment(log + ".env").items() if k not in SHELL_OWN}
+            changed = sorted(k for k in set(given) | set(got) if given.get(k) != got.get(k))
+            assert not changed, ["%s: %r -> %r" % (k, given.get(k), got.get(k)) for k in changed]
 
             # A right click opens the menu at the pointer; "Copier" puts the caption on the clipboard.
             s.run("sh", "-c", "printf before | xclip -selection clipboard >/dev/null 2>&1")
-            s.click(cx + 2, cy, button=3)
-            menus = s.wait_until(lambda: [w for w in s.windows() if w not in main_windows], timeout=5,
-                                 what="the menu window")
-            mx, my, mw, mh = s.geometry(menus[0])
+            mx, my, mw, mh = open_menu(s, cx + 2, cy, main_windows)
             assert (mx, my) == (cx + 2, cy), ((mx, my), (cx + 2, cy))
             assert mh < 40, "more than one entry in the menu"
             s.click(mx + mw // 2, my + mh // 2)
@@ -119,6 +148,32 @@ def main():
                                 what="the caption on the clipboard")
             assert clip == ADDRESS, clip
             assert len(read(log).splitlines()) == 1, "the menu opened the link"
+
+            # A click on a card while the menu is open closes the menu and turns nothing:
+            # the card's press is the first pick once the menu is gone, and the card under
+            # the closing click is still face down by then.
+            first, second = cell_box(x, y, 0, 0), cell_box(x, y, 1, 0)
+            back = s.screenshot(first).region(*first)
+            open_menu(s, cx + 2, cy, main_windows)
+            s.click(first[0] + 40, first[1] + 35)
+            s.wait_until(lambda: not [w for w in s.windows() if w not in main_windows], timeout=5,
+                         what="the menu to close")
+            s.press(second[0] + 40, second[1] + 35)
+            s.wait_screen(lambda img: img.region(*second) != back, second, timeout=5, what="the next press to turn a card")
+            assert s.screenshot(first).region(*first) == back, "the click that closed the menu turned a card"
+            s.release()
+
+            # A left click on the link while its menu is open only closes the menu: the next
+            # click is the one that opens the address.
+            open_menu(s, cx + 2, cy, main_windows)
+            s.click(left + 3, cy)
+            s.wait_until(lambda: not [w for w in s.windows() if w not in main_windows], timeout=5,
+                         what="the menu to close")
+            s.wait_screen(lambda img: img.count(*area, BLUE) > 100 and img.count(*area, RED) == 0, area,
+                          timeout=5, what="the link in blue after closing the menu")
+            s.click(left + 4, cy)
+            s.wait_until(lambda: len(read(log).splitlines()) >= 2, timeout=10, what="the opener to be called again")
+            assert len(read(log).splitlines()) == 2, "the click that closed the menu opened the link"
             assert s.running(), s.stderr()
     finally:
         shutil.rmtree(folder, ignore_errors=True)

@@ -1,5 +1,5 @@
-"""The real program in a real X server: its main window's size, colours and panels, and the
-display check when there is no display."""
+"""The real program in a real X server: its main window's size, colours and panels, what its
+windows tell the window manager, and the one-line refusal when there is no display to open."""
 
 import os
 import subprocess
@@ -12,16 +12,39 @@ NAVY = (0, 0, 128)
 FACE = (192, 192, 192)
 WHITE = (255, 255, 255)
 SHADOW = (128, 128, 128)
+# _MOTIF_WM_HINTS of a fixed-size dialog: flags (functions, decorations), functions
+# (move, close), decorations (border, title, menu), input mode, status.
+DIALOG_HINTS = [1 | 2, 4 | 32, 2 | 8 | 16, 0, 0]
+
+
+def free_display():
+    """A display number that no X server answers on."""
+    n = 99
+    while os.path.exists("/tmp/.X11-unix/X%d" % n) or os.path.exists("/tmp/.X%d-lock" % n):
+        n += 1
+    return ":%d" % n
+
+
+def refusals():
+    """Without a display to open, the program says which in one French line and fails."""
+    base = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER")}
+    dead = free_display()
+    cases = [
+        ({}, "Aucun affichage"),
+        ({"DISPLAY": dead}, "Ne peut ouvrir l'affichage \"%s\"" % dead),
+    ]
+    for extra, said in cases:
+        r = subprocess.run([os.environ["MIRANDELLE_BIN"]], env=dict(base, **extra), capture_output=True, text=True,
+                           timeout=10)
+        assert r.returncode != 0, "started with %s" % extra
+        assert r.stdout == "", r.stdout
+        lines = r.stderr.splitlines()
+        assert len(lines) == 1 and said in lines[0], r.stderr
 
 
 def main():
     require_tools()
-    # Without a display the program says so and fails, rather than hiding its window.
-    env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
-    r = subprocess.run([os.environ["MIRANDELLE_BIN"]], env=env, capture_output=True, text=True, timeout=10)
-    assert r.returncode != 0, "started without a display"
-    assert "no display" in r.stderr, r.stderr
-
+    refusals()
     with Session() as s:
         win = s.find_window("^Mirandelle$")
         x, y, w, h = s.geometry(win)
@@ -44,6 +67,13 @@ def main():
         for col in range(8):
             for row in range(4):
                 assert shot.region(x + 6 + col * 80, y + 136 + row * 70, 80, 70) == first_back, (col, row)
+
+        # Every window of the program, shown or not, carries the class the desktop
+        # entry names; the main window, a fixed-size dialog, offers neither
+        # minimise nor maximise, and keeps saying so once shown.
+        for each in s.windows(visible=False):
+            assert s.window_property(each, "WM_CLASS") == b"mirandelle\0Mirandelle\0", s.window_property(each, "WM_CLASS")
+        assert s.window_property(win, "_MOTIF_WM_HINTS") == DIALOG_HINTS, s.window_property(win, "_MOTIF_WM_HINTS")
     print("1 passed, 0 failed")
 
 
