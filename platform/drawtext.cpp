@@ -156,10 +156,11 @@ int32_t DrawTextFormatted(const TLogFont& font, const TTextTarget* target, std::
 
   const int32_t total = static_cast<int32_t>(layout.Lines.size()) * lineHeight;
   if (flags & DT_CALCRECT) {
+    // As wide as the widest line laid out, wrapped or not: wrapped text
+    // narrower than its rectangle measures narrower.
     int32_t widest = 0;
     for (const TLine& l : layout.Lines) widest = std::max(widest, l.Width);
-    bool wrap = (flags & DT_WORDBREAK) && !(flags & DT_SINGLELINE);
-    rect.Right = rect.Left + (wrap ? std::max(rect.Width(), widest) : widest);
+    rect.Right = rect.Left + widest;
     rect.Bottom = rect.Top + total;
     return total;
   }

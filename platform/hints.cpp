@@ -9,8 +9,6 @@ namespace {
 
 THintWindow* gHintWindow = nullptr;
 
-// Hints wider than this wrap onto more lines.
-constexpr int32_t kHintMaxWidth = 300;
 constexpr uint32_t kHintTextFlags = DT_NOPREFIX | DT_WORDBREAK | DT_LEFT;
 
 bool ShowsHint(const TControl* c) { return c && c->ShowHint() && !c->Hint().empty(); }

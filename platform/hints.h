@@ -13,6 +13,8 @@ constexpr uint32_t kHintPauseMs = 500;
 constexpr uint32_t kHintHidePauseMs = 5000;
 // The hint's top edge below the pointer's hot spot, clear of the cursor's picture.
 constexpr int32_t kHintCursorMargin = 20;
+// Hint text wider than this wraps onto more lines.
+constexpr int32_t kHintMaxWidth = 300;
 
 // The tooltip: a bordered box of the hint colours holding the text (its Caption).
 class THintWindow : public TForm {

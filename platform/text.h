@@ -96,7 +96,8 @@ constexpr uint32_t DT_NOPREFIX = 0x0800;
 // average characters with DT_EXPANDTABS, "&" underlines the next character and
 // "&&" draws one "&" unless DT_NOPREFIX, and every pixel is clipped to the
 // rectangle unless DT_NOCLIP. With DT_CALCRECT nothing is drawn: the
-// rectangle's right and bottom are set to fit the text. Returns the height of
+// rectangle's right and bottom are set to fit the text as laid out (the
+// widest line, the lines' height). Returns the height of
 // the laid-out text. The target may be null with DT_CALCRECT.
 int32_t DrawTextFormatted(const TLogFont& font, const TTextTarget* target, std::string_view text, TRect& rect,
                           uint32_t flags, TPixel color, bool opaque, TPixel background);

@@ -325,6 +325,37 @@ TEST_F(HintTest, RestingOnAControlShowsItsHintNextToThePointerAfterHalfASecond) 
   EXPECT_TRUE(HintShowing());
 }
 
+// The box is its text plus a margin: one line as wide as the text, and lines
+// wrapped at the widest that fits when the text is longer than the maximum.
+TEST_F(HintTest, TheHintFitsItsTextAndWrapsOnlyPastItsMaximumWidth) {
+  struct Case {
+    const char* text;
+    int lines;
+  };
+  const Case cases[] = {
+      {"Quillore  -  Freewares, sharewares.", 1},
+      {"Quillore  -  Freewares, sharewares. Quillore  -  Freewares, sharewares. Quillore  -  Freewares.", 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    Label->SetHint(c.text);
+    Move(Form, 10, 160);  // away, so that the next rest shows the hint anew
+    Move(Form, 30, 30);
+    Advance(kHintPauseMs);
+    ASSERT_TRUE(HintShowing());
+    THintWindow* h = HintWindow();
+    TCanvas& canvas = h->Canvas();
+    int32_t lineHeight = canvas.TextHeight("Wg");
+    EXPECT_EQ(h->Height(), c.lines * lineHeight + 4);
+    if (c.lines == 1) {
+      EXPECT_EQ(h->Width(), canvas.TextWidth(c.text) + 8);
+    } else {
+      EXPECT_LE(h->Width(), kHintMaxWidth + 8);
+      EXPECT_GT(h->Width(), kHintMaxWidth / 2 + 8);
+    }
+  }
+}
+
 TEST_F(HintTest, ThePointerMustRest) {
   Move(Form, 30, 30);
   for (int i = 0; i < 5; ++i) {

@@ -385,7 +385,7 @@ struct TCalcCase {
   const char* Text;
   uint32_t Flags;
   int32_t RectWidth;
-  const char* Widest;  // measured as a plain run; null: the rectangle keeps its width
+  const char* Widest;  // the widest line, measured as a plain run
   int32_t Lines;
 };
 
@@ -401,7 +401,7 @@ TEST_P(CalcRect, SizesTheRectangleToTheText) {
   EXPECT_EQ(r.Left, 7);
   EXPECT_EQ(r.Top, 9);
   EXPECT_EQ(r.Bottom, 9 + h);
-  EXPECT_EQ(r.Width(), c.Widest ? TextRunWidth(f, c.Widest) : c.RectWidth);
+  EXPECT_EQ(r.Width(), TextRunWidth(f, c.Widest));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -419,10 +419,12 @@ INSTANTIATE_TEST_SUITE_P(
                     TCalcCase{"TrailingPrefixDropped", "File&", 0, 10, "File", 1},
                     TCalcCase{"NoPrefix", "&File", DT_NOPREFIX, 10, "&File", 1},
                     TCalcCase{"TabNotExpanded", "a\tb", 0, 10, "ab", 1},
-                    TCalcCase{"WrapKeepsWidth", "Rejouer une partie", DT_WORDBREAK, 80, nullptr, 2},
+                    TCalcCase{"WrapFitsTheWidestLine", "Rejouer une partie", DT_WORDBREAK, 80, "une partie", 2},
+                    TCalcCase{"WrapNarrowerThanTheRectangle", "Quillore  -  Freewares, sharewares.", DT_WORDBREAK,
+                              300, "Quillore  -  Freewares, sharewares.", 1},
                     TCalcCase{"WrapWidensForOneLongWord", "Anticonstitutionnellement oui", DT_WORDBREAK, 40,
                               "Anticonstitutionnellement", 2},
-                    TCalcCase{"WrapEachParagraph", "une partie\nune partie", DT_WORDBREAK, 50, nullptr, 4}),
+                    TCalcCase{"WrapEachParagraph", "une partie\nune partie", DT_WORDBREAK, 50, "partie", 4}),
     [](const testing::TestParamInfo<TCalcCase>& p) { return std::string(p.param.Name); });
 
 TEST(CalcRectTabs, TabsGoToMultiplesOfEightAverageCharacters) {
