@@ -60,7 +60,7 @@ void TApplication::DispatchInput(const TInputEvent& e) {
         if (TForm* f = FormOfWindow(e.Window)) f->Close();
         break;
       case TInputEvent::WindowExposed:
-        if (TForm* f = FormOfWindow(e.Window); f && f->FVisible)
+        if (TForm* f = FormOfWindow(e.Window); f && f->FOnScreen)
           FBackend.Present(f->FWindow, f->FBuffer, TRegion({0, 0, f->FBuffer.Width, f->FBuffer.Height}));
         break;
       case TInputEvent::WindowLeave:

@@ -95,6 +95,7 @@ void TForm::CreateWnd() {
 void TForm::DestroyWnd() {
   if (FWindow && Application) Application->Backend().DestroyWindow(FWindow);
   FWindow = 0;
+  FOnScreen = false;
   TWinControl::DestroyWnd();
 }
 
@@ -134,7 +135,9 @@ void TForm::SetVisible(bool v) {
   TBackend& backend = Application->Backend();
   if (v) {
     HandleNeeded();
-    // Paint everything before the window appears, so it shows complete.
+    // Everything is painted before the window appears, so it shows complete;
+    // the window appears with the next paint pass (PaintPending), so what the
+    // code that showed it does next shows in its first picture.
     std::vector<TWinControl*> all{this};
     for (size_t i = 0; i < all.size(); ++i)
       for (TControl* c : all[i]->FControls)
@@ -146,13 +149,9 @@ void TForm::SetVisible(bool v) {
     }
     // A hint window shows over the others without taking the keyboard.
     if (FWindowKind != TWindowKind::Tooltip) Application->ActivateForm(this);
-    Application->PaintForm(this);
-    FPresent = TRegion({0, 0, FBuffer.Width, FBuffer.Height});
-    backend.ShowWindow(FWindow, true);
-    backend.Present(FWindow, FBuffer, FPresent);
-    FPresent.Clear();
   } else {
-    if (FWindow) backend.ShowWindow(FWindow, false);
+    if (FWindow && FOnScreen) backend.ShowWindow(FWindow, false);
+    FOnScreen = false;
     FActive = false;
     if (Application->FActiveForm == this) {
       // The keyboard passes to another shown window, the main one first.
@@ -170,7 +169,16 @@ void TForm::SetVisible(bool v) {
 }
 
 void TForm::Close() {
-  if (Application && Application->MainForm() == this)
+  if (!Application) {
+    Hide();
+    return;
+  }
+  // With no other window left on the screen, the player could end the program
+  // only by killing it.
+  bool othersShown = false;
+  for (TForm* f : Application->FForms)
+    othersShown |= f != this && f->FVisible && f->FWindowKind == TWindowKind::Normal;
+  if (Application->MainForm() == this || !othersShown)
     Application->Terminate();
   else
     Hide();

@@ -59,7 +59,8 @@ class TForm : public TCustomControl {
   void SetVisible(bool v) override;
   void Show() { SetVisible(true); }
   void Hide() { SetVisible(false); }
-  // The main form's close ends the application; any other form's hides it.
+  // The main form's close ends the application, and so does the close of the
+  // last window on the screen (menus and hints aside); any other form's hides it.
   void Close();
 
   // The focused control of this form (null: the form itself).
@@ -108,6 +109,7 @@ class TForm : public TCustomControl {
   TWinControl* FActiveControl = nullptr;
   bool FActive = false;
   bool FShownOnce = false;
+  bool FOnScreen = false;  // visible, and shown by the back end since
   TWindowId FWindow = 0;
   TWindowKind FWindowKind = TWindowKind::Normal;
   int32_t FFrame = 0;

@@ -39,7 +39,10 @@ TWindowId THeadlessBackend::CreateWindow(const TWindowParams& params) {
 void THeadlessBackend::DestroyWindow(TWindowId id) { FWindows.erase(id); }
 
 void THeadlessBackend::ShowWindow(TWindowId id, bool visible) {
-  if (TWindow* w = Window(id)) w->Visible = visible;
+  TWindow* w = Window(id);
+  if (!w) return;
+  if (visible && !w->Visible) w->AwaitsFirstPicture = true;
+  w->Visible = visible;
 }
 
 void THeadlessBackend::SetWindowTitle(TWindowId id, std::string_view title) {
@@ -66,6 +69,10 @@ void THeadlessBackend::Present(TWindowId id, const TSurface& pixels, const TRegi
     w->Presented.push_back(r);
     for (int32_t y = r.Top; y < r.Bottom; ++y)
       std::memcpy(w->Screen.Row(y) + r.Left, pixels.Row(y) + r.Left, size_t(r.Width()) * sizeof(TPixel));
+  }
+  if (w->Visible && w->AwaitsFirstPicture) {
+    w->AwaitsFirstPicture = false;
+    w->FirstPicture = w->Screen;
   }
 }
 

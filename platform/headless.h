@@ -20,6 +20,8 @@ class THeadlessBackend : public TBackend {
     TPoint Position;
     TSurface Screen;            // what has been presented
     std::vector<TRect> Presented;  // every rectangle sent, in order
+    TSurface FirstPicture;      // the screen after the first present since the window was last shown
+    bool AwaitsFirstPicture = false;
     bool HasIcon = false;
   };
 

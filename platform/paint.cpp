@@ -134,6 +134,12 @@ void TApplication::PaintPending() {
     TForm* f = FForms[i];
     if (!f->FVisible || !f->FWindow) continue;
     PaintForm(f);
+    if (!f->FOnScreen) {
+      // A window shown since the last pass reaches the screen now, whole.
+      f->FOnScreen = true;
+      FBackend.ShowWindow(f->FWindow, true);
+      f->FPresent = TRegion({0, 0, f->FBuffer.Width, f->FBuffer.Height});
+    }
     if (!f->FPresent.IsEmpty()) {
       FBackend.Present(f->FWindow, f->FBuffer, f->FPresent);
       f->FPresent.Clear();

@@ -4,6 +4,7 @@
 
 #include "fixture.h"
 #include "platform/errors.h"
+#include "platform/hints.h"
 #include "platform/stdctrls.h"
 
 namespace {
@@ -334,8 +335,43 @@ TEST_F(PaintTest, HiddenFormIsNotPaintedAndIsRestoredWhenShownAgain) {
   App->ProcessMessages();
   EXPECT_EQ(P->Paints, 1);
   Form->Show();
+  App->ProcessMessages();
   EXPECT_EQ(P->Paints, 2);
   EXPECT_TRUE(Backend.Window(Form->WindowId())->Visible);
+}
+
+// A window shown by a handler reaches the screen once the handler has returned,
+// whole, with what the handler did after showing it; shown and hidden again
+// within the handler, it never appears.
+TEST_F(PaintTest, AWindowShownByAHandlerAppearsAfterItWithEverythingTheHandlerDid) {
+  Form->Hide();
+  App->ProcessMessages();
+  auto* screen = Backend.Window(Form->WindowId());
+  auto* timer = new TTimer(Form);
+  timer->SetInterval(10);
+  timer->SetOnTimer([&](TObject*) {
+    timer->SetEnabled(false);
+    Form->Show();
+    EXPECT_FALSE(screen->Visible) << "on the screen before the handler returned";
+    Dot->SetVisible(false);
+  });
+  Advance(10);
+  EXPECT_TRUE(screen->Visible);
+  // Where the windowless child was, its parent's red.
+  EXPECT_EQ(screen->FirstPicture.At(16 + Form->FrameWidth(), 16 + Form->FrameWidth()), RGBPixel(255, 0, 0));
+  EXPECT_EQ(P->Paints, 2) << "painted once, after the change";
+
+  Form->Hide();
+  App->ProcessMessages();
+  timer->SetOnTimer([&](TObject*) {
+    timer->SetEnabled(false);
+    Form->Show();
+    Form->Hide();
+  });
+  timer->SetEnabled(true);
+  Advance(10);
+  EXPECT_FALSE(screen->Visible);
+  EXPECT_FALSE(screen->AwaitsFirstPicture) << "shown to the desktop in between";
 }
 
 // The window keeps the size it was made with: a form grown afterwards must not
@@ -424,6 +460,30 @@ TEST_F(HeadlessTest, MainFormCloseEndsTheApplicationOtherFormsHide) {
   Backend.Push(close);
   App->ProcessMessages();
   EXPECT_TRUE(App->Terminated());
+}
+
+// With the main form hidden, closing the last window on the screen ends the
+// application: nothing would be left to end it by. A menu or a hint is no window
+// to end it by.
+TEST_F(HeadlessTest, ClosingTheLastWindowShownEndsTheApplication) {
+  TForm* main = MakeForm();
+  TForm* other = MakeForm();
+  TForm* third = MakeForm();
+  other->Show();
+  third->Show();
+  App->ProcessMessages();
+  other->Close();
+  EXPECT_FALSE(other->Visible());
+  EXPECT_FALSE(App->Terminated());
+  auto* hint = new THintWindow(App.get());
+  hint->ActivateHint({10, 10}, "indice");
+  TInputEvent close;
+  close.Kind = TInputEvent::WindowClose;
+  close.Window = third->WindowId();
+  Backend.Push(close);
+  App->ProcessMessages();
+  EXPECT_TRUE(App->Terminated());
+  EXPECT_FALSE(main->Visible());
 }
 
 TEST_F(HeadlessTest, TimersRestartOnlyOnRealChanges) {

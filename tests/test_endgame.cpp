@@ -66,6 +66,13 @@ TEST_F(EndGameTest, LastPairHidesTheMainWindowAndShowsTheEndWindowWithoutDealing
 }
 
 TEST_F(EndGameTest, PlayAgainShowsTheMainWindowFirstDealsNextAndHidesLast) {
+  auto cellPixels = [&](const TSurface& s, int col, int row) {
+    std::vector<TPixel> px;
+    for (int y = 136 + row * 70; y < 136 + (row + 1) * 70; ++y)
+      for (int x = 6 + col * 80; x < 6 + (col + 1) * 80; ++x) px.push_back(s.At(x, y));
+    return px;
+  };
+  const auto back = cellPixels(Backend.Window(app::Form1->WindowId())->Screen, 0, 0);
   FinishGame();
   std::vector<std::string> order;
   Board->OnNewGame = [&](TObject*) {
@@ -81,6 +88,10 @@ TEST_F(EndGameTest, PlayAgainShowsTheMainWindowFirstDealsNextAndHidesLast) {
   for (int c = 0; c < 8; ++c)
     for (int r = 0; r < 4; ++r) EXPECT_EQ(Board->Shown(c, r), 0);
   EXPECT_FALSE(App->Terminated());
+  // The main window's first picture is the new deal face down, not the emptied board.
+  const TSurface& first = Backend.Window(app::Form1->WindowId())->FirstPicture;
+  for (int c = 0; c < 8; ++c)
+    for (int r = 0; r < 4; ++r) EXPECT_EQ(cellPixels(first, c, r), back) << c << "," << r;
 }
 
 TEST_F(EndGameTest, ButtonsWorkByMouseAndKeyboard) {
@@ -118,17 +129,16 @@ TEST_F(EndGameTest, ButtonsWorkByMouseAndKeyboard) {
   }
 }
 
-TEST_F(EndGameTest, TheDesktopsCloseOnlyHidesTheEndWindow) {
+// The end window is then the only window on the screen: the desktop's close
+// ends the program, as "Quitter ..." does.
+TEST_F(EndGameTest, TheDesktopsCloseOfTheEndWindowEndsTheProgram) {
   FinishGame();
   TInputEvent close;
   close.Kind = TInputEvent::WindowClose;
   close.Window = app::Form2->WindowId();
   Backend.Push(close);
   App->ProcessMessages();
-  EXPECT_FALSE(app::Form2->Visible());
-  EXPECT_FALSE(app::Form1->Visible());
-  EXPECT_FALSE(App->Terminated());
-  EXPECT_EQ(Board->PairsLeft(), 0);
+  EXPECT_TRUE(App->Terminated());
 }
 
 TEST_F(EndGameTest, WhileTheEndWindowShowsNoPressReachesTheBoard) {

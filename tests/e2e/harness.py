@@ -99,8 +99,8 @@ class Image:
 class Xvfb:
     """An X server of its own on a free display; `display` is ":N"."""
 
-    def __init__(self, size=(1024, 768), first=100, last=599):
-        self.size, self.proc, self.display = size, None, None
+    def __init__(self, size=(1024, 768), first=100, last=599, args=()):
+        self.size, self.proc, self.display, self.args = size, None, None, list(args)
         candidates = list(range(first, last + 1))
         random.shuffle(candidates)
         for n in candidates:
@@ -115,7 +115,8 @@ class Xvfb:
         # or closes the pipe unwritten when the display is taken.
         r, w = os.pipe()
         proc = subprocess.Popen(
-            ["Xvfb", ":%d" % n, "-screen", "0", "%dx%dx24" % self.size, "-nolisten", "tcp", "-displayfd", str(w)],
+            ["Xvfb", ":%d" % n, "-screen", "0", "%dx%dx24" % self.size, "-nolisten", "tcp", "-displayfd", str(w)]
+            + self.args,
             pass_fds=(w,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(w)
         # Read up to the newline: the number and the newline may come in two
@@ -149,12 +150,15 @@ class Xvfb:
 class Session:
     """Xvfb, the program started in it, and the means to look at and drive the screen."""
 
-    def __init__(self, binary=None, args=(), size=(1024, 768), start=True):
+    def __init__(self, binary=None, args=(), size=(1024, 768), start=True, shared_memory=True):
         self.binary = binary or os.environ.get("MIRANDELLE_BIN")
         if not self.binary:
             raise HarnessError("MIRANDELLE_BIN is not set")
         self.args = list(args)
-        self.xvfb = Xvfb(size)
+        # Without shared memory the program's pictures travel in its X requests,
+        # where a PaintRecorder can see them. (python-xlib fails on a second X
+        # server whose extensions differ: keep one setting in a test.)
+        self.xvfb = Xvfb(size, args=() if shared_memory else ("-extension", "MIT-SHM"))
         self.env = dict(os.environ, DISPLAY=self.xvfb.display)
         self.env.pop("WAYLAND_DISPLAY", None)
         self.proc = None
@@ -379,3 +383,74 @@ class Session:
         """Waits until a screen pixel has exactly that colour."""
         return self.wait_screen(lambda img: img.pixel(x, y) == tuple(rgb), (x, y, 1, 1), timeout,
                                 what="pixel (%d, %d) to be %s" % (x, y, tuple(rgb)))
+
+
+class PaintRecorder:
+    """Records the pictures that clients put into one window (X PutImage requests, seen
+    through the RECORD extension), in order, as (x, y, Image) with window coordinates.
+    The session must run without shared memory (Session(shared_memory=False)).
+
+        with PaintRecorder(s, win) as rec:
+            s.click(...)
+            s.wait_until(...)
+        rec.puts   # [(x, y, Image), ...]
+    """
+
+    PUT_IMAGE = 72
+
+    def __init__(self, session, window):
+        from Xlib.ext import record
+        self._record = record
+        self.window, self.puts = window, []
+        self._control = session.xlib()
+        from Xlib import display
+        self._data = display.Display(session.xvfb.display)
+        self._context = self._control.record_create_context(0, [record.AllClients], [{
+            "core_requests": (self.PUT_IMAGE, self.PUT_IMAGE), "core_replies": (0, 0),
+            "ext_requests": (0, 0, 0, 0), "ext_replies": (0, 0, 0, 0), "delivered_events": (0, 0),
+            "device_events": (0, 0), "errors": (0, 0), "client_started": False, "client_died": False}])
+        self._control.sync()
+        import threading
+        self._thread = threading.Thread(target=self._data.record_enable_context, args=(self._context, self._heard))
+        self._thread.start()
+
+    def _heard(self, reply):
+        if reply.category != self._record.FromClient:
+            return
+        data, pos = reply.data, 0
+        while pos + 4 <= len(data):
+            words = int.from_bytes(data[pos + 2:pos + 4], "little")
+            body = pos + 4
+            if words == 0:  # a big request: the length follows
+                words = int.from_bytes(data[pos + 4:pos + 8], "little")
+                body = pos + 8
+            end = pos + 4 * words
+            if data[pos] == self.PUT_IMAGE:
+                self._put(data[body:end])
+            pos = end
+
+    def _put(self, request):
+        drawable = int.from_bytes(request[0:4], "little")
+        if drawable != self.window:
+            return
+        w, h = int.from_bytes(request[8:10], "little"), int.from_bytes(request[10:12], "little")
+        x, y = int.from_bytes(request[12:14], "little", signed=True), int.from_bytes(request[14:16], "little", signed=True)
+        pixels = request[20:20 + w * h * 4]  # 32 bits a pixel, blue first
+        rgb = bytearray(w * h * 3)
+        rgb[0::3], rgb[1::3], rgb[2::3] = pixels[2::4], pixels[1::4], pixels[0::4]
+        self.puts.append((x, y, Image(b"P6 %d %d 255\n" % (w, h) + bytes(rgb), origin=(x, y))))
+
+    def close(self):
+        self._control.record_disable_context(self._context)
+        self._control.sync()
+        self._thread.join(10)
+        self._control.record_free_context(self._context)
+        self._control.sync()
+        self._data.close()
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.close()
+        return False

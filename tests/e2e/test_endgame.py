@@ -4,7 +4,15 @@
 Finishes a game, checks the end-of-game window (its place, colours, "BRAVO !",
 the two buttons) and measures the blinking of "Rejouer une partie" from
 screenshots; plays again with the keyboard (Enter on the freshly shown window),
-finishes a second game, then quits with the mouse: the program ends with 0.
+watching every picture the program puts into the main window: the first one
+shows the new deal face down, never the emptied board. Finishes a second game,
+drags off "Rejouer une partie" and back and releases outside (nothing happens),
+then one click on "Quitter ..." ends the program with 0.
+
+A second run finishes its game with the right button held too, released off
+every window after the end window shows; after a click on the logo the program
+holds no grab on the pointer, and the desktop's close of the end window ends
+it with 0.
 """
 
 import os
@@ -14,8 +22,8 @@ import time
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from harness import HarnessError, Session, require_tools  # noqa: E402
-from test_play import COLS, ROWS, TIMEOUT, Player, check  # noqa: E402
+from harness import HarnessError, PaintRecorder, Session, require_tools  # noqa: E402
+from test_play import BOARD, CELL_H, CELL_W, TIMEOUT, Player, check  # noqa: E402
 
 NAVY = (0, 0, 128)
 BLACK = (0, 0, 0)
@@ -46,9 +54,64 @@ def caption_shown(img, x, y):
     return red_pixels(img, x + 57, y + 200, 125, 18) > 5
 
 
+def first_picture_of_the_board(rec, back):
+    """Checks what the board's first card first shows after play again, once pictures
+    (which come in strips) have covered all of it: a card's back, not the emptied board."""
+    left, top = BOARD
+    rows = [None] * CELL_H
+    for x, y, img in rec.puts:
+        for row in range(max(top, y), min(top + CELL_H, y + img.height)):
+            if x <= left and x + img.width >= left + CELL_W:
+                rows[row - top] = img.region(left, row, CELL_W, 1)
+        if all(r is not None for r in rows):
+            check(b"".join(rows) == back, "the first picture of the board after play again is not the new deal face down")
+            return
+    raise HarnessError("no picture of the board after play again (%d pictures)" % len(rec.puts))
+
+
+def pointer_grabbed(s):
+    """True when a client of the display holds the pointer."""
+    from Xlib import X
+    d = s.xlib()
+    status = d.screen().root.grab_pointer(False, 0, X.GrabModeAsync, X.GrabModeAsync, X.NONE, X.NONE, X.CurrentTime)
+    if status == X.GrabSuccess:
+        d.ungrab_pointer(X.CurrentTime)
+        d.sync()
+    return status == X.AlreadyGrabbed
+
+
+def closing():
+    """The last pair released while the right button is held too, that button released off
+    every window, then the desktop's close of the end window."""
+    # As the first run: python-xlib fails on a second X server with other extensions.
+    with Session(shared_memory=False) as s:
+        main_win = s.find_window("^Mirandelle$", TIMEOUT)
+        p = Player(s, main_win)
+        p.first_screen()
+
+        def release_with_right_held():
+            s.xdotool("mousedown", 3)
+            s.release()
+            s.wait_until(lambda: not s.is_visible(main_win), TIMEOUT, what="the main window to hide")
+            s.move(5, 5)
+            s.xdotool("mouseup", 3)
+
+        p.last_release = release_with_right_held
+        p.play()
+        win, x, y = end_window(s, main_win)
+        # A click on the logo: had the right release been lost, the program would
+        # now keep the pointer to itself, away from every other program.
+        s.click(x + 120, y + 60)
+        check(not pointer_grabbed(s), "the program still holds the pointer")
+        s.ask_to_close(win)
+        s.wait_until(lambda: not s.running(), TIMEOUT, what="the program to end on closing the end window")
+        code = s.stop()
+        check(code == 0, "closing the end window ended the program with code %s" % code)
+
+
 def main():
     require_tools()
-    with Session() as s:
+    with Session(shared_memory=False) as s:
         try:
             main_win = s.find_window("^Mirandelle$", TIMEOUT)
             p = Player(s, main_win)
@@ -78,13 +141,22 @@ def main():
             # Enter on the freshly shown window plays again: the main window comes
             # back with a new deal face down and the end window goes.
             s.move(x + 120, y + 60)
-            s.key("Return")
-            s.wait_until(lambda: s.is_visible(main_win), TIMEOUT, what="the main window to come back")
-            s.wait_until(lambda: not s.is_visible(win), TIMEOUT, what="the end window to hide")
-            p.first_screen()
+            with PaintRecorder(s, main_win) as rec:
+                s.key("Return")
+                s.wait_until(lambda: s.is_visible(main_win), TIMEOUT, what="the main window to come back")
+                s.wait_until(lambda: not s.is_visible(win), TIMEOUT, what="the end window to hide")
+                p.first_screen()
+            first_picture_of_the_board(rec, p.back)
             p.play()
             win, x, y = end_window(s, main_win)
-            # The quit button ends the program with the hidden main window.
+            # A press on play again taken off the window and back, released outside, does nothing.
+            bx, by = x + 47 + 72, y + 192 + 16
+            s.press(bx, by)
+            s.move(bx, y - 40)
+            s.move(bx, by)
+            s.move(bx, y - 40)
+            s.release()
+            # The quit button ends the program with the hidden main window, at the first click.
             s.click(x + 47 + 72, y + 232 + 16)
             s.wait_until(lambda: not s.running(), TIMEOUT, what="the program to end")
             code = s.stop()
@@ -94,7 +166,8 @@ def main():
             if shot:
                 print("screenshot of the failure: %s" % shot, file=sys.stderr)
             raise
-    print("1 passed, 0 failed")
+    closing()
+    print("2 passed, 0 failed")
 
 
 if __name__ == "__main__":

@@ -41,6 +41,8 @@ class Player:
         self.area = (self.x, self.y, w, h)
         self.back = None
         self.end_window = os.path.exists(os.path.join(SOURCE, "app", "fin.cpp"))
+        # What ends the last pair instead of releasing the held button, when set.
+        self.last_release = None
 
     def cell_box(self, cell):
         col, row = cell
@@ -85,6 +87,9 @@ class Player:
     def judge(self, a, b, pair, last=False):
         """Releases the held second card and waits for both cards to go (a pair) or turn face down.
         The last pair hands over to the end-of-game window at once, so it is not waited for."""
+        if pair and last and self.last_release:
+            self.last_release()
+            return
         self.s.release()
         if pair and last:
             return
