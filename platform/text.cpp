@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -104,7 +105,7 @@ FT_Library Library() {
     if (FT_Init_FreeType(&e.Library) != 0) {
       e.Library = nullptr;
       e.LibraryFailed = true;
-      std::fprintf(stderr, "text: FreeType could not be started; text will not be drawn\n");
+      std::fprintf(stderr, "%s: FreeType ne peut démarrer ; aucun texte ne sera dessiné\n", program_invocation_short_name);
     }
   }
   return e.Library;
@@ -171,6 +172,34 @@ TFace* MatchFace(const std::string& family, bool bold, bool italic) {
   return face;
 }
 
+// The first face, in fontconfig's order of preference for the style, that
+// FreeType opens and can scale: a family's best match may be a file gone or
+// broken since fontconfig listed it, and captions must not go blank for that.
+TFace* AnyScalableFace(bool bold, bool italic) {
+  if (!FcInit()) return nullptr;
+  FcPattern* pattern = FcPatternCreate();
+  if (!pattern) return nullptr;
+  FcPatternAddInteger(pattern, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+  FcPatternAddInteger(pattern, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+  FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+  FcDefaultSubstitute(pattern);
+  FcResult result = FcResultNoMatch;
+  FcFontSet* fonts = FcFontSort(nullptr, pattern, FcFalse, nullptr, &result);
+  FcPatternDestroy(pattern);
+  TFace* face = nullptr;
+  for (int i = 0; fonts && i < fonts->nfont && !face; ++i) {
+    FcChar8* file = nullptr;
+    FcBool scalable = FcFalse;
+    int index = 0;
+    if (FcPatternGetString(fonts->fonts[i], FC_FILE, 0, &file) != FcResultMatch || !file) continue;
+    if (FcPatternGetBool(fonts->fonts[i], FC_SCALABLE, 0, &scalable) != FcResultMatch || !scalable) continue;
+    FcPatternGetInteger(fonts->fonts[i], FC_INDEX, 0, &index);
+    face = OpenFace(reinterpret_cast<const char*>(file), index);
+  }
+  if (fonts) FcFontSetDestroy(fonts);
+  return face;
+}
+
 TFace* ResolveFace(const TFontKey& key) {
   TEngine& e = Engine();
   std::string family = MapFamily(FaceName(key.Face));
@@ -182,10 +211,10 @@ TFace* ResolveFace(const TFontKey& key) {
   TFace* face = MatchFace(family, key.Bold, key.Italic);
   if (!face) {
     face = MatchFace("sans-serif", key.Bold, key.Italic);
-    if (!face) face = MatchFace("sans-serif", false, false);
-    std::fprintf(stderr, "text: no font file could be loaded for \"%.*s\"; %s\n",
+    if (!face) face = AnyScalableFace(key.Bold, key.Italic);
+    std::fprintf(stderr, "%s: aucune police ne peut être chargée pour \"%.*s\" ; %s\n", program_invocation_short_name,
                  static_cast<int>(FaceName(key.Face).size()), key.Face,
-                 face ? "using sans-serif instead" : "its text will not be drawn");
+                 face ? "une autre la remplace" : "son texte ne sera pas dessiné");
   }
   e.Resolutions.push_back({std::move(folded), key.Bold, key.Italic, face});
   return face;

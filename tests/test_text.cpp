@@ -1,12 +1,15 @@
 // Tests of the text engine: font resolution, metrics, drawing rules and the formatted layout.
 #include <fontconfig/fontconfig.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -151,6 +154,39 @@ TEST(FontFallback, MissingFaceStillMeasuresAndDraws) {
 TEST(FontFallbackDeathTest, NoFontsAtAllDrawsNothingButKeepsRoom) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(MeasureAndDrawWithoutFonts(), testing::ExitedWithCode(0), "Nothing Like It");
+}
+
+// Run in a child process: a configuration of two faces whose best match for
+// every family and style is a file broken since fontconfig read it (as when a
+// font package goes and its cache stays); the other face draws the text.
+[[noreturn]] void DrawWithTheBestMatchBroken() {
+  namespace fs = std::filesystem;
+  fs::path dir = fs::temp_directory_path() / ("font-test-" + std::to_string(getpid()));
+  fs::create_directories(dir);
+  fs::path broken = dir / "best.ttf", other = dir / "other.ttf";
+  fs::copy_file(std::string(ResolvedFontFile(MakeFont("Arial", -16))), broken);
+  fs::copy_file(std::string(ResolvedFontFile(MakeFont("Arial", -16, FW_BOLD, true))), other);
+  FcConfig* config = FcConfigCreate();
+  FcConfigAppFontAddFile(config, reinterpret_cast<const FcChar8*>(broken.c_str()));
+  FcConfigAppFontAddFile(config, reinterpret_cast<const FcChar8*>(other.c_str()));
+  FcConfigSetCurrent(config);
+  std::ofstream(broken, std::ios::trunc) << "no longer a font";
+
+  TLogFont f = MakeFont("Nothing Like It", -16);
+  TSurface s;
+  s.Resize(120, 30, kPaper);
+  TTextTarget t{&s, nullptr, nullptr};
+  DrawTextRun(f, t, 2, 2, "Quitter", kInk, false, 0);
+  int changed = 0;
+  for (TPixel p : s.Pixels) changed += p != kPaper;
+  bool ok = changed > 20 && ResolvedFontFile(f) == other.string();
+  fs::remove_all(dir);
+  std::exit(ok ? 0 : 1);
+}
+
+TEST(FontFallbackDeathTest, ABrokenBestMatchFallsBackToAnotherFace) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(DrawWithTheBestMatchBroken(), testing::ExitedWithCode(0), "Nothing Like It");
 }
 
 // ---------------------------------------------------------------- metrics
