@@ -67,7 +67,7 @@ class TParser {
         objects.push_back(ParseHeader(s));
         objects.back().Line = line;
       } else {
-        if (objects.empty()) Fail("a property before any object");
+        if (objects.empty()) Fail("une propriété avant tout objet");
         objects.back().Props.push_back(ParseProp(s));
       }
       if (end == FText.size()) break;
@@ -77,7 +77,7 @@ class TParser {
 
   [[noreturn]] void Fail(const std::string& what) const { FailAt(FName, FLine, what); }
   [[noreturn]] static void FailAt(std::string_view name, int line, const std::string& what) {
-    throw ELayoutError("layout '" + std::string(name) + "', line " + std::to_string(line) + ": " + what);
+    throw ELayoutError("disposition \"" + std::string(name) + "\", ligne " + std::to_string(line) + " : " + what);
   }
 
  private:
@@ -89,7 +89,7 @@ class TParser {
 
   std::string ReadIdent(std::string_view& s) {
     s = Trim(s);
-    if (s.empty() || !IsIdentStart(s[0])) Fail("a name was expected");
+    if (s.empty() || !IsIdentStart(s[0])) Fail("un nom est attendu");
     size_t n = 1;
     while (n < s.size() && IsIdentChar(s[n])) ++n;
     std::string id(s.substr(0, n));
@@ -101,15 +101,15 @@ class TParser {
     TStoredObject o;
     o.Name = ReadIdent(s);
     s = Trim(s);
-    if (s.empty() || s[0] != ':') Fail("':' and a class name were expected after '" + o.Name + "'");
+    if (s.empty() || s[0] != ':') Fail("\":\" et un nom de classe sont attendus après \"" + o.Name + "\"");
     s.remove_prefix(1);
     o.Class = ReadIdent(s);
     s = Trim(s);
     if (!s.empty()) {
-      if (s.substr(0, 3) != "in " && s.substr(0, 3) != "in\t") Fail("'in' and a parent were expected");
+      if (s.substr(0, 3) != "in " && s.substr(0, 3) != "in\t") Fail("\"in\" et un parent sont attendus");
       s.remove_prefix(3);
       o.Parent = ReadIdent(s);
-      if (!Trim(s).empty()) Fail("unexpected text after the parent's name");
+      if (!Trim(s).empty()) Fail("texte en trop après le nom du parent");
     }
     return o;
   }
@@ -119,10 +119,10 @@ class TParser {
     p.Line = FLine;
     p.Name = ReadIdent(s);
     s = Trim(s);
-    if (s.empty() || s[0] != '=') Fail("'=' was expected after '" + p.Name + "'");
+    if (s.empty() || s[0] != '=') Fail("\"=\" est attendu après \"" + p.Name + "\"");
     s.remove_prefix(1);
     s = Trim(s);
-    if (s.empty()) Fail("a value was expected for '" + p.Name + "'");
+    if (s.empty()) Fail("une valeur est attendue pour \"" + p.Name + "\"");
     TPropValue& v = p.Value;
     if (s[0] == '"') {
       v.Kind = TPropValue::KStr;
@@ -135,25 +135,25 @@ class TParser {
           v.Text += s[i];
         }
       }
-      if (i >= s.size()) Fail("a string is not closed");
-      if (!Trim(s.substr(i + 1)).empty()) Fail("unexpected text after a string");
+      if (i >= s.size()) Fail("une chaîne n'est pas fermée");
+      if (!Trim(s.substr(i + 1)).empty()) Fail("texte en trop après une chaîne");
     } else if (s[0] == '[') {
       v.Kind = TPropValue::KSet;
       size_t close = s.find(']');
-      if (close == std::string_view::npos || !Trim(s.substr(close + 1)).empty()) Fail("a set is not closed");
+      if (close == std::string_view::npos || !Trim(s.substr(close + 1)).empty()) Fail("un ensemble n'est pas fermé");
       std::string_view inner = s.substr(1, close - 1);
       while (!Trim(inner).empty()) {
         v.Items.push_back(ReadIdent(inner));
         inner = Trim(inner);
         if (!inner.empty()) {
-          if (inner[0] != ',') Fail("',' was expected in a set");
+          if (inner[0] != ',') Fail("\",\" est attendue dans un ensemble");
           inner.remove_prefix(1);
         }
       }
     } else if (s[0] == '@') {
       v.Kind = TPropValue::KResource;
       v.Text = std::string(Trim(s.substr(1)));
-      if (v.Text.empty()) Fail("a resource name was expected after '@'");
+      if (v.Text.empty()) Fail("un nom de ressource est attendu après \"@\"");
     } else if (s[0] == '-' || s[0] == '$' || std::isdigit(static_cast<unsigned char>(s[0]))) {
       v.Kind = TPropValue::KInt;
       std::string t(s);
@@ -164,17 +164,17 @@ class TParser {
         base = 16;
         digits = digits.substr(1);
       }
-      if (digits.empty() || digits.size() > 16) Fail("a bad number '" + t + "'");
+      if (digits.empty() || digits.size() > 16) Fail("nombre incorrect \"" + t + "\"");
       for (char c : digits)
         if (!(base == 16 ? std::isxdigit(static_cast<unsigned char>(c)) : std::isdigit(static_cast<unsigned char>(c))))
-          Fail("a bad number '" + t + "'");
+          Fail("nombre incorrect \"" + t + "\"");
       v.Int = std::stoll(digits, nullptr, base);
       if (neg) v.Int = -v.Int;
     } else {
       v.Kind = TPropValue::KIdent;
       std::string_view rest = s;
       v.Text = ReadIdent(rest);
-      if (!Trim(rest).empty()) Fail("unexpected text after '" + v.Text + "'");
+      if (!Trim(rest).empty()) Fail("texte en trop après \"" + v.Text + "\"");
     }
     return p;
   }
@@ -195,9 +195,9 @@ void ApplyProps(TComponent* target, const TClassInfo& cls, const TStoredObject& 
   std::vector<const TStoredProp*> byTable(cls.Props.size(), nullptr);
   for (const TStoredProp& p : obj.Props) {
     const TPropInfo* info = FindProp(cls, p.Name);
-    if (!info) TParser::FailAt(layout, p.Line, "unknown property '" + p.Name + "' of class " + obj.Class);
+    if (!info) TParser::FailAt(layout, p.Line, "propriété inconnue \"" + p.Name + "\" de la classe " + obj.Class);
     size_t idx = size_t(info - cls.Props.data());
-    if (byTable[idx]) TParser::FailAt(layout, p.Line, "property '" + p.Name + "' is stored twice");
+    if (byTable[idx]) TParser::FailAt(layout, p.Line, "propriété \"" + p.Name + "\" donnée deux fois");
     byTable[idx] = &p;
   }
   for (size_t i = 0; i < cls.Props.size(); ++i) {
@@ -206,22 +206,22 @@ void ApplyProps(TComponent* target, const TClassInfo& cls, const TStoredObject& 
     try {
       cls.Props[i].Set(target, p->Value, ctx);
     } catch (const EValueError& e) {
-      TParser::FailAt(layout, p->Line, "property '" + p->Name + "' of " + obj.Name + ": " + e.what());
+      TParser::FailAt(layout, p->Line, "propriété \"" + p->Name + "\" de " + obj.Name + " : " + e.what());
     } catch (const EResourceError& e) {
-      TParser::FailAt(layout, p->Line, "property '" + p->Name + "' of " + obj.Name + ": " + e.what());
+      TParser::FailAt(layout, p->Line, "propriété \"" + p->Name + "\" de " + obj.Name + " : " + e.what());
     }
   }
 }
 
 std::string KindName(const TPropValue& v) {
   switch (v.Kind) {
-    case TPropValue::KInt: return "a number";
-    case TPropValue::KStr: return "a string";
-    case TPropValue::KIdent: return "the name '" + v.Text + "'";
-    case TPropValue::KSet: return "a set";
-    case TPropValue::KResource: return "a resource";
+    case TPropValue::KInt: return "un nombre";
+    case TPropValue::KStr: return "une chaîne";
+    case TPropValue::KIdent: return "le nom \"" + v.Text + "\"";
+    case TPropValue::KSet: return "un ensemble";
+    case TPropValue::KResource: return "une ressource";
   }
-  return "a value";
+  return "une valeur";
 }
 
 struct TNamedColor {
@@ -260,11 +260,11 @@ const TClassInfo* FindClass(std::string_view name) {
 void ReadLayoutText(TForm& root, std::string_view layoutName, std::string_view text) {
   TParser parser(layoutName, text);
   std::vector<TStoredObject> objects = parser.Parse();
-  if (objects.empty()) TParser::FailAt(layoutName, 1, "the layout holds no window");
+  if (objects.empty()) TParser::FailAt(layoutName, 1, "la disposition ne contient aucune fenêtre");
   const TStoredObject& top = objects.front();
-  if (!top.Parent.empty()) TParser::FailAt(layoutName, top.Line, "the window cannot have a parent");
+  if (!top.Parent.empty()) TParser::FailAt(layoutName, top.Line, "la fenêtre ne peut avoir de parent");
   const TClassInfo* rootClass = FindClass(top.Class);
-  if (!rootClass) TParser::FailAt(layoutName, top.Line, "unknown class " + top.Class);
+  if (!rootClass) TParser::FailAt(layoutName, top.Line, "classe inconnue " + top.Class);
   TLoadContext ctx{&root};
   root.SetName(top.Name);
   root.BeginLoading();
@@ -273,14 +273,14 @@ void ReadLayoutText(TForm& root, std::string_view layoutName, std::string_view t
   for (size_t i = 1; i < objects.size(); ++i) {
     const TStoredObject& o = objects[i];
     const TClassInfo* cls = FindClass(o.Class);
-    if (!cls || !cls->Create) TParser::FailAt(layoutName, o.Line, "unknown class " + o.Class);
+    if (!cls || !cls->Create) TParser::FailAt(layoutName, o.Line, "classe inconnue " + o.Class);
     if (root.FindComponent(o.Name) || o.Name == top.Name)
-      TParser::FailAt(layoutName, o.Line, "a second object named " + o.Name);
+      TParser::FailAt(layoutName, o.Line, "un second objet nommé " + o.Name);
     TWinControl* parent = nullptr;
     if (!o.Parent.empty()) {
       TComponent* p = o.Parent == top.Name ? &root : root.FindComponent(o.Parent);
       parent = dynamic_cast<TWinControl*>(p);
-      if (!parent) TParser::FailAt(layoutName, o.Line, "parent " + o.Parent + " is not a window made before");
+      if (!parent) TParser::FailAt(layoutName, o.Line, "le parent " + o.Parent + " n'est pas une fenêtre déjà créée");
     }
     std::unique_ptr<TComponent> made(cls->Create(&root));
     TComponent* c = made.get();
@@ -288,7 +288,7 @@ void ReadLayoutText(TForm& root, std::string_view layoutName, std::string_view t
     c->BeginLoading();
     if (parent) {
       auto* control = dynamic_cast<TControl*>(c);
-      if (!control) TParser::FailAt(layoutName, o.Line, o.Name + " is not a control and cannot have a parent");
+      if (!control) TParser::FailAt(layoutName, o.Line, o.Name + " n'est pas un contrôle et ne peut avoir de parent");
       control->SetParent(parent);
     }
     ApplyProps(c, *cls, o, layoutName, ctx);
@@ -299,14 +299,14 @@ void ReadLayoutText(TForm& root, std::string_view layoutName, std::string_view t
 }
 
 int64_t AsInt(const TPropValue& v) {
-  if (v.Kind != TPropValue::KInt) throw EValueError("a number was expected, not " + KindName(v));
+  if (v.Kind != TPropValue::KInt) throw EValueError("un nombre est attendu, pas " + KindName(v));
   return v.Int;
 }
 
 int64_t AsIntIn(const TPropValue& v, int64_t lo, int64_t hi) {
   int64_t n = AsInt(v);
   if (n < lo || n > hi)
-    throw EValueError("a number from " + std::to_string(lo) + " to " + std::to_string(hi) + " was expected, not " +
+    throw EValueError("un nombre de " + std::to_string(lo) + " à " + std::to_string(hi) + " est attendu, pas " +
                       std::to_string(n));
   return n;
 }
@@ -314,11 +314,11 @@ int64_t AsIntIn(const TPropValue& v, int64_t lo, int64_t hi) {
 bool AsBool(const TPropValue& v) {
   if (v.Kind == TPropValue::KIdent && (v.Text == "true" || v.Text == "True")) return true;
   if (v.Kind == TPropValue::KIdent && (v.Text == "false" || v.Text == "False")) return false;
-  throw EValueError("true or false was expected, not " + KindName(v));
+  throw EValueError("true ou false est attendu, pas " + KindName(v));
 }
 
 std::string AsString(const TPropValue& v) {
-  if (v.Kind != TPropValue::KStr) throw EValueError("a string was expected, not " + KindName(v));
+  if (v.Kind != TPropValue::KStr) throw EValueError("une chaîne est attendue, pas " + KindName(v));
   return v.Text;
 }
 
@@ -327,7 +327,7 @@ TColor AsColor(const TPropValue& v) {
   if (v.Kind == TPropValue::KIdent)
     for (const auto& c : kColors)
       if (c.Name == v.Text) return c.Color;
-  throw EValueError("a colour was expected, not " + KindName(v));
+  throw EValueError("une couleur est attendue, pas " + KindName(v));
 }
 
 int AsEnum(const TPropValue& v, std::initializer_list<std::string_view> names) {
@@ -340,18 +340,18 @@ int AsEnum(const TPropValue& v, std::initializer_list<std::string_view> names) {
   }
   std::string list;
   for (std::string_view n : names) list += (list.empty() ? "" : ", ") + std::string(n);
-  throw EValueError("one of " + list + " was expected, not " + KindName(v));
+  throw EValueError("une valeur parmi " + list + " est attendue, pas " + KindName(v));
 }
 
 uint8_t AsFontStyles(const TPropValue& v) {
-  if (v.Kind != TPropValue::KSet) throw EValueError("a set of font styles was expected, not " + KindName(v));
+  if (v.Kind != TPropValue::KSet) throw EValueError("un ensemble de styles de police est attendu, pas " + KindName(v));
   uint8_t s = 0;
   for (const std::string& item : v.Items) {
     if (item == "fsBold") s |= fsBold;
     else if (item == "fsItalic") s |= fsItalic;
     else if (item == "fsUnderline") s |= fsUnderline;
     else if (item == "fsStrikeOut") s |= fsStrikeOut;
-    else throw EValueError("unknown font style '" + item + "'");
+    else throw EValueError("style de police inconnu \"" + item + "\"");
   }
   return s;
 }
@@ -362,7 +362,7 @@ uint8_t AsCharset(const TPropValue& v) {
     if (v.Text == "ANSI_CHARSET") return ANSI_CHARSET;
     if (v.Text == "DEFAULT_CHARSET") return DEFAULT_CHARSET;
   }
-  throw EValueError("a character set was expected, not " + KindName(v));
+  throw EValueError("un jeu de caractères est attendu, pas " + KindName(v));
 }
 
 int16_t AsCursor(const TPropValue& v) {
@@ -374,18 +374,18 @@ int16_t AsCursor(const TPropValue& v) {
     for (const auto& [n, c] : named)
       if (n == v.Text) return c;
   }
-  throw EValueError("a cursor was expected, not " + KindName(v));
+  throw EValueError("un curseur est attendu, pas " + KindName(v));
 }
 
 TNotifyEvent AsEvent(const TPropValue& v, const TLoadContext& context) {
-  if (v.Kind != TPropValue::KIdent) throw EValueError("a method name was expected, not " + KindName(v));
+  if (v.Kind != TPropValue::KIdent) throw EValueError("un nom de méthode est attendu, pas " + KindName(v));
   const TNotifyEvent* m = context.Root ? context.Root->FindMethod(v.Text) : nullptr;
-  if (!m) throw EValueError("the window has no published method " + v.Text);
+  if (!m) throw EValueError("la fenêtre n'a pas de méthode publiée " + v.Text);
   return *m;
 }
 
 void LoadBitmapValue(TBitmap& bmp, const TPropValue& v) {
-  if (v.Kind != TPropValue::KResource) throw EValueError("a resource (@name) was expected, not " + KindName(v));
+  if (v.Kind != TPropValue::KResource) throw EValueError("une ressource (@nom) est attendue, pas " + KindName(v));
   bmp.LoadFromResourceName(v.Text);
 }
 
@@ -421,7 +421,7 @@ std::vector<TPropInfo> Props(std::initializer_list<std::vector<TPropInfo>> parts
 TPropInfo Prop(const std::vector<TPropInfo>& table, std::string_view name) {
   for (const TPropInfo& p : table)
     if (p.Name == name) return p;
-  throw std::logic_error("no published property " + std::string(name));
+  throw std::logic_error("aucune propriété publiée " + std::string(name));
 }
 
 namespace {
@@ -484,7 +484,7 @@ std::vector<TPropInfo> FormProps() {
                  PROP("Color", TControl, self->SetColor(AsColor(v))), EnabledProp()},
                 FontProps(),
                 {ParentFontProp(),
-                 PROP("PixelsPerInch", TForm, (void)self; if (AsInt(v) != 96) throw EValueError("only 96 dots per inch are read")),
+                 PROP("PixelsPerInch", TForm, (void)self; if (AsInt(v) != 96) throw EValueError("seuls 96 points par pouce sont lus")),
                  PROP("Position", TForm, self->SetPosition(TPosition(AsEnum(v, {"poDesigned", "poDefault", "poDefaultPosOnly", "poDefaultSizeOnly", "poScreenCenter"})))),
                  ShowHintProp(), VisibleProp(), ClickProp(), DblClickProp()}});
 }

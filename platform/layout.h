@@ -104,7 +104,7 @@ void RegisterPlatformClasses();
 template <class T>
 T* LayoutField(TComponent& form, std::string_view name) {
   T* c = dynamic_cast<T*>(form.FindComponent(name));
-  if (!c) throw ELayoutError("the window layout has no " + std::string(name));
+  if (!c) throw ELayoutError("la disposition de la fenêtre n'a pas de " + std::string(name));
   return c;
 }
 

@@ -23,7 +23,7 @@ std::span<const uint8_t> TryFindResource(std::string_view name) {
 
 std::span<const uint8_t> FindResource(std::string_view name) {
   auto r = TryFindResource(name);
-  if (r.data() == nullptr) throw EResourceError("resource '" + std::string(name) + "' is not in the program");
+  if (r.data() == nullptr) throw EResourceError("ressource \"" + std::string(name) + "\" absente du programme");
   return r;
 }
 

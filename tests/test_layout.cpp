@@ -100,16 +100,16 @@ TEST_F(HeadlessTest, MalformedLayoutsAreRefusedWithLayoutLineAndReason) {
     const char* expect;
   };
   const Case cases[] = {
-      {"F: TTestForm\nX: TNoSuchClass in F\n", "line 2: unknown class TNoSuchClass"},
-      {"F: TTestForm\n  Colour = clRed\n", "line 2: unknown property 'Colour' of class TTestForm"},
-      {"F: TTestForm\n  ClientWidth = \"wide\"\n", "line 2: property 'ClientWidth' of F: a number was expected"},
-      {"F: TTestForm\nP: TPanel in F\n  OnClick = NoSuchMethod\n", "line 3: property 'OnClick' of P: the window has no published method NoSuchMethod"},
-      {"F: TTestForm\nP: TPanel in Nowhere\n", "line 2: parent Nowhere is not a window made before"},
-      {"F: TTestForm\n  Caption = \"open\n", "line 2: a string is not closed"},
-      {"F: TTestForm\n  Color = clNavy\n  Color = clRed\n", "line 3: property 'Color' is stored twice"},
-      {"F: TTestForm\nI: TImage in F\n  Picture = @missing.bmp\n", "line 3: property 'Picture' of I: resource 'missing.bmp' is not in the program"},
-      {"F: TTestForm\n  BorderStyle = bsRound\n", "line 2: property 'BorderStyle' of F: one of bsNone"},
-      {"  Caption = \"x\"\n", "line 1: a property before any object"},
+      {"F: TTestForm\nX: TNoSuchClass in F\n", "ligne 2 : classe inconnue TNoSuchClass"},
+      {"F: TTestForm\n  Colour = clRed\n", "ligne 2 : propriété inconnue \"Colour\" de la classe TTestForm"},
+      {"F: TTestForm\n  ClientWidth = \"wide\"\n", "ligne 2 : propriété \"ClientWidth\" de F : un nombre est attendu"},
+      {"F: TTestForm\nP: TPanel in F\n  OnClick = NoSuchMethod\n", "ligne 3 : propriété \"OnClick\" de P : la fenêtre n'a pas de méthode publiée NoSuchMethod"},
+      {"F: TTestForm\nP: TPanel in Nowhere\n", "ligne 2 : le parent Nowhere n'est pas une fenêtre déjà créée"},
+      {"F: TTestForm\n  Caption = \"open\n", "ligne 2 : une chaîne n'est pas fermée"},
+      {"F: TTestForm\n  Color = clNavy\n  Color = clRed\n", "ligne 3 : propriété \"Color\" donnée deux fois"},
+      {"F: TTestForm\nI: TImage in F\n  Picture = @missing.bmp\n", "ligne 3 : propriété \"Picture\" de I : ressource \"missing.bmp\" absente du programme"},
+      {"F: TTestForm\n  BorderStyle = bsRound\n", "ligne 2 : propriété \"BorderStyle\" de F : une valeur parmi bsNone"},
+      {"  Caption = \"x\"\n", "ligne 1 : une propriété avant tout objet"},
   };
   for (const Case& c : cases) {
     auto* form = new TTestForm(App.get());
@@ -118,7 +118,7 @@ TEST_F(HeadlessTest, MalformedLayoutsAreRefusedWithLayoutLineAndReason) {
       ADD_FAILURE() << "accepted: " << c.text;
     } catch (const ELayoutError& e) {
       std::string what = e.what();
-      EXPECT_NE(what.find("layout 'bad.layout', "), std::string::npos) << what;
+      EXPECT_NE(what.find("disposition \"bad.layout\", "), std::string::npos) << what;
       EXPECT_NE(what.find(c.expect), std::string::npos) << what;
     }
     delete form;
@@ -177,12 +177,12 @@ TEST(Bitmap, TruncatedOrInconsistentDataIsRefusedByName) {
     uint8_t value;
   };
   const Case cases[] = {
-      {"truncated pixel data", 60, 0, 0},
-      {"shorter than a BMP header", 20, 0, 0},
-      {"not a BMP file", 0, 0, 'X'},
-      {"only 8, 24 and 32 bits per pixel", 0, 28, 4},
-      {"compressed data", 0, 30, 1},
-      {"bad size", 0, 18, 0},
+      {"pixels tronqués", 60, 0, 0},
+      {"plus courte qu'un en-tête BMP", 20, 0, 0},
+      {"pas un fichier BMP", 0, 0, 'X'},
+      {"seuls 8, 24 et 32 bits par pixel", 0, 28, 4},
+      {"données compressées", 0, 30, 1},
+      {"dimensions incorrectes", 0, 18, 0},
   };
   for (const Case& c : cases) {
     auto data = good;
@@ -194,7 +194,7 @@ TEST(Bitmap, TruncatedOrInconsistentDataIsRefusedByName) {
       ADD_FAILURE() << "accepted: " << c.why;
     } catch (const EResourceError& e) {
       std::string what = e.what();
-      EXPECT_NE(what.find("bitmap 'cards.bmp' is refused"), std::string::npos) << what;
+      EXPECT_NE(what.find("image \"cards.bmp\" refusée"), std::string::npos) << what;
       EXPECT_NE(what.find(c.why), std::string::npos) << what;
     }
   }

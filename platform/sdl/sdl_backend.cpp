@@ -134,7 +134,7 @@ class TSDLBackend : public TBackend {
     int x = p.Centered ? int(SDL_WINDOWPOS_CENTERED) : p.X;
     int y = p.Centered ? int(SDL_WINDOWPOS_CENTERED) : p.Y;
     SDL_Window* win = SDL_CreateWindow(p.Title.c_str(), x, y, p.Width, p.Height, flags);
-    if (!win) throw EPlatformError(std::string("Ne peut créer la fenêtre \"") + p.Title + "\" : " + SDL_GetError());
+    if (!win) throw EPlatformError("Ne peut créer la fenêtre \"" + p.Title + "\"");
     // The desktop's entry names the program's class; SDL would give the
     // executable's name to both halves of it.
     X11SetWindowClass(win, FClassName.c_str(), FClassTitle.c_str());
