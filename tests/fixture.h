@@ -73,6 +73,15 @@ class HeadlessTest : public ::testing::Test {
   void Char(char c) { Key(plat::TInputEvent::Char, 0, 0, false, c); }
   void SysChar(char c) { Key(plat::TInputEvent::SysChar, 0, plat::ssAlt, false, c); }
 
+  // The desktop's close of a form's window (its close button, Alt+F4).
+  void DesktopClose(plat::TForm* f) {
+    plat::TInputEvent e;
+    e.Kind = plat::TInputEvent::WindowClose;
+    e.Window = f->WindowId();
+    Backend.Push(e);
+    App->ProcessMessages();
+  }
+
   // Moves the virtual clock; timers fire at the times they fall due.
   void Advance(uint64_t ms) { Backend.Advance(*App, ms); }
 

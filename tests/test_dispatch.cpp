@@ -449,16 +449,10 @@ TEST_F(HeadlessTest, MainFormCloseEndsTheApplicationOtherFormsHide) {
   TForm* other = MakeForm();
   main->Show();
   other->Show();
-  TInputEvent close;
-  close.Kind = TInputEvent::WindowClose;
-  close.Window = other->WindowId();
-  Backend.Push(close);
-  App->ProcessMessages();
+  DesktopClose(other);
   EXPECT_FALSE(other->Visible());
   EXPECT_FALSE(App->Terminated());
-  close.Window = main->WindowId();
-  Backend.Push(close);
-  App->ProcessMessages();
+  DesktopClose(main);
   EXPECT_TRUE(App->Terminated());
 }
 
@@ -477,11 +471,7 @@ TEST_F(HeadlessTest, ClosingTheLastWindowShownEndsTheApplication) {
   EXPECT_FALSE(App->Terminated());
   auto* hint = new THintWindow(App.get());
   hint->ActivateHint({10, 10}, "indice");
-  TInputEvent close;
-  close.Kind = TInputEvent::WindowClose;
-  close.Window = third->WindowId();
-  Backend.Push(close);
-  App->ProcessMessages();
+  DesktopClose(third);
   EXPECT_TRUE(App->Terminated());
   EXPECT_FALSE(main->Visible());
 }

@@ -133,11 +133,7 @@ TEST_F(EndGameTest, ButtonsWorkByMouseAndKeyboard) {
 // ends the program, as "Quitter ..." does.
 TEST_F(EndGameTest, TheDesktopsCloseOfTheEndWindowEndsTheProgram) {
   FinishGame();
-  TInputEvent close;
-  close.Kind = TInputEvent::WindowClose;
-  close.Window = app::Form2->WindowId();
-  Backend.Push(close);
-  App->ProcessMessages();
+  DesktopClose(app::Form2);
   EXPECT_TRUE(App->Terminated());
 }
 

@@ -122,17 +122,22 @@ INSTANTIATE_TEST_SUITE_P(
                     TResolveCase{"System", FW_NORMAL, true, "LiberationSans-Italic.ttf"},
                     TResolveCase{"Arial", FW_BOLD, true, "LiberationSans-BoldItalic.ttf"}));
 
-TEST(FontFallback, MissingFaceStillMeasuresAndDraws) {
-  TLogFont f = MakeFont("No Such Face Anywhere", -16);
-  EXPECT_FALSE(ResolvedFontFile(f).empty());
-  EXPECT_GT(TextRunWidth(f, "Quitter ..."), 20);
+// How many pixels of a small sheet drawing "Quitter" in that font inks.
+int InkedPixels(const TLogFont& f) {
   TSurface s;
   s.Resize(120, 30, kPaper);
   TTextTarget t{&s, nullptr, nullptr};
   DrawTextRun(f, t, 2, 2, "Quitter", kInk, false, 0);
   int changed = 0;
   for (TPixel p : s.Pixels) changed += p != kPaper;
-  EXPECT_GT(changed, 0);
+  return changed;
+}
+
+TEST(FontFallback, MissingFaceStillMeasuresAndDraws) {
+  TLogFont f = MakeFont("No Such Face Anywhere", -16);
+  EXPECT_FALSE(ResolvedFontFile(f).empty());
+  EXPECT_GT(TextRunWidth(f, "Quitter ..."), 20);
+  EXPECT_GT(InkedPixels(f), 0);
 }
 
 // Run in a child process: a configuration without a single font file makes every match fail.
@@ -140,13 +145,7 @@ TEST(FontFallback, MissingFaceStillMeasuresAndDraws) {
   FcInit();
   FcConfigSetCurrent(FcConfigCreate());
   TLogFont f = MakeFont("Nothing Like It", -16);
-  TSurface s;
-  s.Resize(120, 30, kPaper);
-  TTextTarget t{&s, nullptr, nullptr};
-  DrawTextRun(f, t, 2, 2, "Quitter", kInk, false, 0);
-  bool untouched = true;
-  for (TPixel p : s.Pixels) untouched = untouched && p == kPaper;
-  bool ok = untouched && ResolvedFontFile(f).empty() && TextRunWidth(f, "Quitter") > 20 &&
+  bool ok = InkedPixels(f) == 0 && ResolvedFontFile(f).empty() && TextRunWidth(f, "Quitter") > 20 &&
             GetTextMetrics(f).Height() > 10;
   std::exit(ok ? 0 : 1);
 }
@@ -173,13 +172,7 @@ TEST(FontFallbackDeathTest, NoFontsAtAllDrawsNothingButKeepsRoom) {
   std::ofstream(broken, std::ios::trunc) << "no longer a font";
 
   TLogFont f = MakeFont("Nothing Like It", -16);
-  TSurface s;
-  s.Resize(120, 30, kPaper);
-  TTextTarget t{&s, nullptr, nullptr};
-  DrawTextRun(f, t, 2, 2, "Quitter", kInk, false, 0);
-  int changed = 0;
-  for (TPixel p : s.Pixels) changed += p != kPaper;
-  bool ok = changed > 20 && ResolvedFontFile(f) == other.string();
+  bool ok = InkedPixels(f) > 20 && ResolvedFontFile(f) == other.string();
   fs::remove_all(dir);
   std::exit(ok ? 0 : 1);
 }
