@@ -43,7 +43,6 @@ CASES = [
 LINK = (420, 110)  # a point of the link in the main window
 
 
-
 def judged(p, img, a, b):
     """Both cards of a turn face down again, or both gone."""
     return ((p.look(img, a) == p.back and p.look(img, b) == p.back)
