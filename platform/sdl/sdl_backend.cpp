@@ -149,6 +149,12 @@ class TSDLBackend : public TBackend {
   void DestroyWindow(TWindowId id) override {
     if (SDL_Window* w = Find(id)) {
       GiveBackFocus(w);
+      // What the display sent the window before it went (the release of a
+      // press that it held the pointer for) is taken while SDL still knows the
+      // window: SDL drops events of a window it no longer has, and would then
+      // keep that button down and drop its next press.
+      SDL_HideWindow(w);
+      SDL_PumpEvents();
       SDL_DestroyWindow(w);
     }
     FWindows.erase(id);
