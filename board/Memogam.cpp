@@ -1,4 +1,4 @@
-// The memory board.
+// The memory board: the deal, the two-pick protocol from the mouse or the keyboard, painting.
 #include "Memogam.h"
 
 #include <chrono>
@@ -20,7 +20,9 @@ int32_t TStdRandom::Random(int32_t range) {
 }
 
 TMemoryGame::TMemoryGame(TComponent* AOwner)
-    : TCustomControl(AOwner), FPictures(std::make_unique<TBitmap>()), FRandom(std::make_unique<TStdRandom>()) {}
+    : TCustomControl(AOwner), FPictures(std::make_unique<TBitmap>()), FRandom(std::make_unique<TStdRandom>()) {
+  SetTabStop(true);
+}
 
 TMemoryGame::~TMemoryGame() = default;
 
@@ -70,13 +72,21 @@ void TMemoryGame::PlaceCard(int32_t Value) {
   }
 }
 
+TRect TMemoryGame::CellRect(int32_t Col, int32_t Row) {
+  return {Col * kCellWidth, Row * kCellHeight, Col * kCellWidth + kCellWidth, Row * kCellHeight + kCellHeight};
+}
+
+void TMemoryGame::InvalidateCell(int32_t Col, int32_t Row) {
+  TRect cell = CellRect(Col, Row);
+  // A tile covers its whole cell; only a removed cell needs the background.
+  InvalidateRect(&cell, FShown[size_t(Col * kRows + Row)] < 0);
+}
+
 void TMemoryGame::ShowCell(int32_t Col, int32_t Row, int32_t Value) {
   int32_t& shown = FShown[size_t(Col * kRows + Row)];
   if (shown == Value) return;
   shown = Value;
-  TRect cell{Col * kCellWidth, Row * kCellHeight, Col * kCellWidth + kCellWidth, Row * kCellHeight + kCellHeight};
-  // A tile covers its whole cell; only a removed cell needs the background.
-  InvalidateRect(&cell, Value < 0);
+  InvalidateCell(Col, Row);
 }
 
 void TMemoryGame::Paint() {
@@ -96,29 +106,43 @@ void TMemoryGame::Paint() {
       BitBlt(Canvas().Handle(), x, y, kCellWidth, kCellHeight, dc, v * kCellWidth, 0, SRCCOPY);
     }
   DeleteDC(dc);
+  PaintCursor();
 }
 
-void TMemoryGame::MouseDown(TMouseButton, TShiftState, int32_t X, int32_t Y) {
+// A yellow frame on the cell's edge, mostly over the navy margin around the
+// card, so that it stands out alike on a back, a face and an empty cell.
+void TMemoryGame::PaintCursor() {
+  if (!FCursorShown) return;
+  constexpr int32_t w = 3;
+  TRect r = CellRect(FCursorCol, FCursorRow);
+  Canvas().Brush().SetColor(clYellow);
+  Canvas().Brush().SetStyle(bsSolid);
+  Canvas().FillRect({r.Left, r.Top, r.Right, r.Top + w});
+  Canvas().FillRect({r.Left, r.Bottom - w, r.Right, r.Bottom});
+  Canvas().FillRect({r.Left, r.Top + w, r.Left + w, r.Bottom - w});
+  Canvas().FillRect({r.Right - w, r.Top + w, r.Right, r.Bottom - w});
+}
+
+// ---- the two-pick protocol ----
+
+void TMemoryGame::Press(int32_t Col, int32_t Row) {
   if (FPairsLeft == 0) {
     NewGame();
     return;
   }
-  // Only the 8 x 4 grid takes picks; a larger board ignores presses beyond it.
-  if (X < 0 || Y < 0) return;
-  int32_t col = X / kCellWidth, row = Y / kCellHeight;
-  if (col >= kCols || row >= kRows) return;
-  int32_t card = FCards[size_t(col * kRows + row)];
+  if (Col < 0) return;
+  int32_t card = FCards[size_t(Col * kRows + Row)];
   if (FFirstPick.Value == -1) {
-    FFirstPick = {card, col, row};
-    ShowCell(col, row, card);
+    FFirstPick = {card, Col, Row};
+    ShowCell(Col, Row, card);
     return;
   }
-  if (col == FFirstPick.Col && row == FFirstPick.Row) return;
-  FSecondPick = {card, col, row};
-  ShowCell(col, row, card);
+  if (Col == FFirstPick.Col && Row == FFirstPick.Row) return;
+  FSecondPick = {card, Col, Row};
+  ShowCell(Col, Row, card);
 }
 
-void TMemoryGame::MouseUp(TMouseButton, TShiftState, int32_t, int32_t) {
+void TMemoryGame::Release() {
   // Before the first deal the picks hold nothing real.
   if (!FDealt || FSecondPick.Value < 0) return;
   const uint64_t deal = FDeals;
@@ -146,6 +170,112 @@ void TMemoryGame::MouseUp(TMouseButton, TShiftState, int32_t, int32_t) {
   }
   FFirstPick.Value = -1;
   FSecondPick.Value = -1;
+}
+
+// ---- the mouse ----
+
+void TMemoryGame::MouseDown(TMouseButton, TShiftState, int32_t X, int32_t Y) {
+  // The mouse takes over from the keyboard: the cursor hides and follows the press.
+  SetFocus();
+  ShowCursor(false);
+  // Only the 8 x 4 grid takes picks; a larger board ignores presses beyond it.
+  bool inGrid = X >= 0 && Y >= 0 && X / kCellWidth < kCols && Y / kCellHeight < kRows;
+  if (inGrid) MoveCursor(X / kCellWidth, Y / kCellHeight);
+  Press(inGrid ? X / kCellWidth : -1, inGrid ? Y / kCellHeight : -1);
+}
+
+void TMemoryGame::MouseUp(TMouseButton, TShiftState, int32_t, int32_t) { Release(); }
+
+// ---- the keyboard ----
+
+namespace {
+
+// The keys that press and release on the cursor's cell, one bit each.
+uint32_t PressKeyBit(uint16_t Key) { return Key == VK_SPACE ? 1u : Key == VK_RETURN ? 2u : 0u; }
+
+}  // namespace
+
+bool TMemoryGame::WantsKey(uint16_t Key) const {
+  // The arrows and Enter play on the board rather than move the focus or click a default button.
+  return Key == VK_LEFT || Key == VK_RIGHT || Key == VK_UP || Key == VK_DOWN || Key == VK_RETURN;
+}
+
+void TMemoryGame::KeyDown(uint16_t& Key, TShiftState Shift) {
+  TCustomControl::KeyDown(Key, Shift);
+  if (Shift & (ssAlt | ssCtrl)) return;
+  if (uint32_t bit = PressKeyBit(Key)) {
+    // A held key repeats its down: only the first is a press.
+    if (FKeysHeld & bit) return;
+    FKeysHeld |= bit;
+    ShowCursor(true);
+    Press(FCursorCol, FCursorRow);
+    return;
+  }
+  int32_t col = FCursorCol, row = FCursorRow;
+  bool found = false;
+  switch (Key) {
+    case VK_LEFT: found = NextInPlay(-1, 0, col, row); break;
+    case VK_RIGHT: found = NextInPlay(1, 0, col, row); break;
+    case VK_UP: found = NextInPlay(0, -1, col, row); break;
+    case VK_DOWN: found = NextInPlay(0, 1, col, row); break;
+    case VK_HOME:
+    case VK_END:
+      // The first or last card in play, reading row by row.
+      for (int32_t i = 0; i < kCols * kRows && !found; ++i) {
+        int32_t cell = Key == VK_HOME ? i : kCols * kRows - 1 - i;
+        col = cell % kCols;
+        row = cell / kCols;
+        found = InPlay(col, row);
+      }
+      if (found) {
+        MoveCursor(col, row);
+        ShowCursor(true);
+      }
+      return;
+    default: return;
+  }
+  // The first arrow only shows where the cursor is.
+  if (FCursorShown && found) MoveCursor(col, row);
+  ShowCursor(true);
+}
+
+void TMemoryGame::KeyUp(uint16_t& Key, TShiftState Shift) {
+  TCustomControl::KeyUp(Key, Shift);
+  uint32_t bit = PressKeyBit(Key);
+  if (!(FKeysHeld & bit)) return;
+  FKeysHeld &= ~bit;
+  Release();
+}
+
+bool TMemoryGame::NextInPlay(int32_t dCol, int32_t dRow, int32_t& Col, int32_t& Row) const {
+  for (int32_t c = FCursorCol + dCol, r = FCursorRow + dRow; c >= 0 && c < kCols && r >= 0 && r < kRows;
+       c += dCol, r += dRow)
+    if (InPlay(c, r)) {
+      Col = c;
+      Row = r;
+      return true;
+    }
+  return false;
+}
+
+void TMemoryGame::MoveCursor(int32_t Col, int32_t Row) {
+  if (Col == FCursorCol && Row == FCursorRow) return;
+  if (FCursorShown) InvalidateCell(FCursorCol, FCursorRow);
+  FCursorCol = Col;
+  FCursorRow = Row;
+  if (FCursorShown) InvalidateCell(Col, Row);
+}
+
+void TMemoryGame::ShowCursor(bool Shown) {
+  if (Shown == FCursorShown) return;
+  FCursorShown = Shown;
+  InvalidateCell(FCursorCol, FCursorRow);
+}
+
+void TMemoryGame::WndProc(TMessage& m) {
+  TCustomControl::WndProc(m);
+  // The cursor is a cue of the keyboard's focus: it goes when another control takes it.
+  if (m.Msg == CM_FOCUSCHANGED && reinterpret_cast<TWinControl*>(m.LParam) != this) ShowCursor(false);
 }
 
 const TClassInfo& TMemoryGame::ClassInfo() {
@@ -179,8 +309,16 @@ const TClassInfo& TMemoryGame::ClassInfo() {
                [](TComponent* c, const TPropValue& v, const TLoadContext& ctx) {
                  static_cast<TMemoryGame*>(c)->OnEndOfGame = AsEvent(v, ctx);
                }},
-              {"Color", [](TComponent* c, const TPropValue& v, const TLoadContext&) {
+              {"Color",
+               [](TComponent* c, const TPropValue& v, const TLoadContext&) {
                  static_cast<TMemoryGame*>(c)->SetColor(AsColor(v));
+               }},
+              {"TabOrder",
+               [](TComponent* c, const TPropValue& v, const TLoadContext&) {
+                 static_cast<TMemoryGame*>(c)->SetTabOrder(int(AsInt(v)));
+               }},
+              {"TabStop", [](TComponent* c, const TPropValue& v, const TLoadContext&) {
+                 static_cast<TMemoryGame*>(c)->SetTabStop(AsBool(v));
                }}}})};
   return info;
 }

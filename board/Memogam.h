@@ -1,4 +1,4 @@
-// The memory board: deal, two picks per move, judgement, events, painting from a picture strip.
+// The memory board: deal, two picks per move, judgement, events, painting from a picture strip, keyboard play.
 #pragma once
 
 #include <array>
@@ -62,6 +62,12 @@ class TMemoryGame : public plat::TCustomControl {
   void Paint() override;
   void MouseDown(plat::TMouseButton Button, plat::TShiftState Shift, int32_t X, int32_t Y) override;
   void MouseUp(plat::TMouseButton Button, plat::TShiftState Shift, int32_t X, int32_t Y) override;
+  // The keyboard: the arrows, Home and End move a cell cursor; space or Enter
+  // down is a press on its cell, up the release.
+  void KeyDown(uint16_t& Key, plat::TShiftState Shift) override;
+  void KeyUp(uint16_t& Key, plat::TShiftState Shift) override;
+  bool WantsKey(uint16_t Key) const override;
+  void WndProc(plat::TMessage& m) override;
 
   // For tests: the deal's random source (the board keeps it).
   void SetRandomSource(std::unique_ptr<TRandomSource> source) { FRandom = std::move(source); }
@@ -70,12 +76,26 @@ class TMemoryGame : public plat::TCustomControl {
   int32_t PairsLeft() const { return FPairsLeft; }
   const TCellPick& FirstPick() const { return FFirstPick; }
   const TCellPick& SecondPick() const { return FSecondPick; }
+  int32_t CursorCol() const { return FCursorCol; }
+  int32_t CursorRow() const { return FCursorRow; }
+  bool CursorShown() const { return FCursorShown; }
 
   static const plat::TClassInfo& ClassInfo();
 
  private:
   void PlaceCard(int32_t Value);
   void ShowCell(int32_t Col, int32_t Row, int32_t Value);
+  static plat::TRect CellRect(int32_t Col, int32_t Row);
+  void InvalidateCell(int32_t Col, int32_t Row);
+  bool InPlay(int32_t Col, int32_t Row) const { return FCards[size_t(Col * kRows + Row)] >= 0; }
+  // The two-pick protocol, whether the mouse or the keyboard drives it.
+  void Press(int32_t Col, int32_t Row);
+  void Release();
+  void MoveCursor(int32_t Col, int32_t Row);
+  void ShowCursor(bool Shown);
+  // The next cell in play from the cursor in one direction; false at the edge.
+  bool NextInPlay(int32_t dCol, int32_t dRow, int32_t& Col, int32_t& Row) const;
+  void PaintCursor();
 
   std::array<int32_t, kCols * kRows> FCards{};
   std::array<int32_t, kCols * kRows> FShown{};
@@ -87,6 +107,10 @@ class TMemoryGame : public plat::TCustomControl {
   bool FDealt = false;
   uint64_t FDeals = 0;  // counts deals, so a move can tell that a handler dealt again
   std::unique_ptr<TRandomSource> FRandom;
+  int32_t FCursorCol = 0;
+  int32_t FCursorRow = 0;
+  bool FCursorShown = false;  // only once the keyboard has been used, until the mouse is
+  uint32_t FKeysHeld = 0;     // space and Enter whose press the board took, for their release
 };
 
 }  // namespace board

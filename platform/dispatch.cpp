@@ -233,23 +233,32 @@ void TApplication::UpdateCursor() {
 
 void TApplication::KeyInput(const TInputEvent& e) {
   FShift = (FShift & ~(ssShift | ssAlt | ssCtrl)) | (e.Shift & (ssShift | ssAlt | ssCtrl));
-  uint16_t slot = e.Key & 0xFF;
-  if (e.Kind == TInputEvent::KeyUp && FKeyTargets[slot]) {
+  TKeyPress& press = FKeyPresses[e.Key & 0xFF];
+  uint16_t key = e.Key;
+  if (e.Kind == TInputEvent::KeyUp) {
     // A key's release goes to the control that took its press, even when a
     // handler has moved the focus or hidden the window in between, so no
     // control is left waiting for a release that went elsewhere.
-    TWinControl* t = FKeyTargets[slot];
-    FKeyTargets[slot] = nullptr;
-    uint16_t key = e.Key;
-    t->KeyUp(key, FShift);
+    TWinControl* t = press.Control;
+    press = {};
+    if (t) {
+      t->KeyUp(key, FShift);
+      return;
+    }
+  }
+  if (e.Kind == TInputEvent::KeyDown && e.Repeat && press.Control) {
+    press.Control->KeyDown(key, FShift);
     return;
   }
   TForm* form = FActiveForm ? FActiveForm : FormOfWindow(e.Window);
+  // The other repeats belong to the form that handled the press: once the
+  // keyboard has moved on (Enter that played again), they go nowhere.
+  if (e.Kind == TInputEvent::KeyDown && e.Repeat && press.Form != form) return;
   if (!form || !form->FVisible) return;
   TShiftState shift = FShift;
   TWinControl* focused = form->FActiveControl;
-  uint16_t key = e.Key;
   if (e.Kind == TInputEvent::KeyDown) {
+    press = {nullptr, form};
     if (key == VK_TAB && !(focused && focused->WantsKey(key)) && !(shift & (ssAlt | ssCtrl))) {
       form->SelectNext(!(shift & ssShift));
       return;
@@ -262,7 +271,7 @@ void TApplication::KeyInput(const TInputEvent& e) {
       if (m.Result != 0) return;
     }
     TWinControl* target = focused ? focused : form;
-    FKeyTargets[slot] = target;
+    press.Control = target;
     target->KeyDown(key, shift);
   } else {
     TWinControl* target = focused ? focused : form;
@@ -299,8 +308,10 @@ void TApplication::ControlDestroyed(TControl* c) {
   if (FLastPressControl == c) FLastPressControl = nullptr;
   if (FLeftPressControl == c) FLeftPressControl = nullptr;
   if (FDispatchTarget == c) FDispatchTarget = nullptr;
-  for (TWinControl*& t : FKeyTargets)
-    if (t == c) t = nullptr;
+  for (TKeyPress& p : FKeyPresses) {
+    if (p.Control == c) p.Control = nullptr;
+    if (p.Form == c) p.Form = nullptr;
+  }
 }
 
 }  // namespace plat

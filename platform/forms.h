@@ -296,8 +296,13 @@ class TApplication : public TComponent {
   bool FHaveIcon = false;
   TCursorHandle FShownCursor = 0;
   TControl* FDispatchTarget = nullptr;
-  // The control that took each key's press, for its release.
-  std::array<TWinControl*, 256> FKeyTargets{};
+  // Where each key's press went, for its repeats and its release: the
+  // control that took it, or only the form that handled it (Tab, dialog keys).
+  struct TKeyPress {
+    TWinControl* Control = nullptr;
+    TForm* Form = nullptr;
+  };
+  std::array<TKeyPress, 256> FKeyPresses{};
 };
 
 extern TApplication* Application;

@@ -720,6 +720,238 @@ TEST_F(BoardTest, AMoveAllocatesNothing) {
   EXPECT_EQ(EventNames(), (std::vector<std::string>{"bad", "good"}));
 }
 
+// ---- the keyboard ----
+
+// A board dealt in reading order: picture p on the two cells 2p-2 and 2p-1
+// counted row by row, so that pair p takes two neighbours of one row.
+class BoardKeysTest : public BoardTest {
+ protected:
+  // Each card takes the next cell, column then row, starting over at each deal.
+  class TReadingOrder : public board::TRandomSource {
+   public:
+    int32_t Random(int32_t) override {
+      int32_t draw = FDraws++ % (2 * kCells);
+      return draw % 2 == 0 ? (draw / 2) % 8 : (draw / 2) / 8;
+    }
+
+   private:
+    int32_t FDraws = 0;
+  };
+
+  void SetUp() override {
+    BoardTest::SetUp();
+    Board->SetRandomSource(std::make_unique<TReadingOrder>());
+    Deal();
+  }
+  static TCell CellOfPair(int32_t picture, int which) {
+    int32_t cell = 2 * picture - 2 + which;
+    return {cell % 8, cell / 8};
+  }
+  void Tap(uint16_t key) {
+    KeyDown(key);
+    KeyUp(key);
+  }
+  TCell Cursor() const { return {Board->CursorCol(), Board->CursorRow()}; }
+
+  // The cell shows the tile (or the board colour) inside a three-pixel yellow frame.
+  ::testing::AssertionResult FrameLooks(TCell c, int32_t tile) {
+    for (int32_t y = 0; y < kH; ++y)
+      for (int32_t x = 0; x < kW; ++x) {
+        bool frame = x < 3 || y < 3 || x >= kW - 3 || y >= kH - 3;
+        TPixel want = frame ? RGBPixel(255, 255, 0) : tile < 0 ? kNavy : TilePixel(tile, x, y);
+        TPixel got = ScreenPixel(Form, X(c, x), Y(c, y));
+        if (got != want)
+          return ::testing::AssertionFailure() << "cell (" << c.Col << "," << c.Row << ") pixel (" << x << "," << y
+                                               << ") is " << std::hex << got << ", wants " << want;
+      }
+    return ::testing::AssertionSuccess();
+  }
+};
+
+TEST_F(BoardKeysTest, ArrowsSkipRemovedCellsAndStopAtTheEdgesHomeAndEndFindTheEndCardsInPlay) {
+  struct Case {
+    const char* Name;
+    std::vector<int32_t> Removed;  // pairs taken before the keys
+    std::vector<uint16_t> Keys;
+    TCell Expected;
+  };
+  const Case cases[] = {
+      {"right along a row", {}, {VK_HOME, VK_RIGHT, VK_RIGHT, VK_RIGHT}, {3, 0}},
+      {"left edge", {}, {VK_HOME, VK_LEFT}, {0, 0}},
+      {"top edge", {}, {VK_HOME, VK_UP}, {0, 0}},
+      {"bottom edge", {}, {VK_HOME, VK_DOWN, VK_DOWN, VK_DOWN, VK_DOWN, VK_DOWN}, {0, 3}},
+      {"right edge", {}, {VK_END, VK_RIGHT}, {7, 3}},
+      {"end", {}, {VK_END}, {7, 3}},
+      {"over a removed pair", {2}, {VK_HOME, VK_RIGHT, VK_RIGHT}, {4, 0}},
+      {"back over it", {2}, {VK_HOME, VK_RIGHT, VK_RIGHT, VK_LEFT}, {1, 0}},
+      {"nothing further in the row", {2, 3, 4}, {VK_HOME, VK_RIGHT, VK_RIGHT}, {1, 0}},
+      {"down over removed cells", {6, 10}, {VK_HOME, VK_RIGHT, VK_RIGHT, VK_DOWN}, {2, 3}},
+      {"home and end skip removed cards", {1, 16}, {VK_HOME}, {2, 0}},
+      {"end skips removed cards", {1, 16}, {VK_END}, {5, 3}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Deal();
+    for (int32_t p : c.Removed) RemovePair(p);
+    for (uint16_t k : c.Keys) Tap(k);
+    EXPECT_EQ(Cursor(), c.Expected);
+    EXPECT_TRUE(Board->CursorShown());
+    EXPECT_TRUE(Events.size() == c.Removed.size() * 1) << "moving the cursor turns nothing";
+    Events.clear();
+  }
+}
+
+TEST_F(BoardKeysTest, TheCursorShowsOnlyOnceTheKeyboardIsUsedAndTheMouseHidesIt) {
+  TCell a = CellOfPair(1, 0), b = CellOfPair(1, 1), c = CellOfPair(3, 0);
+  EXPECT_FALSE(Board->CursorShown());
+  EXPECT_TRUE(CellLooks(a, 0));
+  // The first arrow shows the cursor where it is; the next one moves it.
+  Tap(VK_RIGHT);
+  EXPECT_EQ(Cursor(), a);
+  EXPECT_TRUE(FrameLooks(a, 0)) << "on a back";
+  Tap(VK_RIGHT);
+  EXPECT_EQ(Cursor(), b);
+  EXPECT_TRUE(CellLooks(a, 0));
+  EXPECT_TRUE(FrameLooks(b, 0));
+  // A mouse press hides it and takes it along, still hidden.
+  PickCell(c);
+  EXPECT_FALSE(Board->CursorShown());
+  EXPECT_EQ(Cursor(), c);
+  EXPECT_TRUE(CellLooks(b, 0));
+  EXPECT_TRUE(CellLooks(c, 3));
+  Tap(VK_LEFT);
+  EXPECT_TRUE(FrameLooks(c, 3)) << "on a face";
+  Tap(VK_RIGHT);
+  Tap(VK_SPACE);
+  ASSERT_EQ(EventNames(), std::vector<std::string>{"good"});
+  EXPECT_TRUE(FrameLooks(CellOfPair(3, 1), -1)) << "on an empty cell";
+}
+
+TEST_F(BoardKeysTest, MovingTheCursorRepaintsOnlyTheTwoCells) {
+  RemovePair(2);
+  Tap(VK_HOME);
+  Tap(VK_RIGHT);
+  App->ProcessMessages();
+  auto& presented = Backend.Window(Form->WindowId())->Presented;
+  auto onWindow = [&](TCell c) { return CellOnBoard(c).Offset(kLeft + Form->FrameWidth(), kTop + Form->FrameWidth()); };
+  auto key = [&](uint16_t k) {
+    TInputEvent e;
+    e.Kind = TInputEvent::KeyDown;
+    e.Key = k;
+    App->DispatchInput(e);
+    e.Kind = TInputEvent::KeyUp;
+    App->DispatchInput(e);
+  };
+  // Between two cards: both cells, no erase.
+  presented.clear();
+  key(VK_RIGHT);
+  ASSERT_EQ(Cursor(), (TCell{4, 0}));
+  EXPECT_EQ(Board->UpdateRegion().Rects(), (std::vector<TRect>{CellOnBoard({1, 0}), CellOnBoard({4, 0})}));
+  EXPECT_FALSE(Board->EraseNeeded());
+  App->ProcessMessages();
+  std::sort(presented.begin(), presented.end(), [](const TRect& l, const TRect& r) { return l.Left < r.Left; });
+  EXPECT_EQ(presented, (std::vector<TRect>{onWindow({1, 0}), onWindow({4, 0})}));
+  // Off an empty cell, which shows the board colour again.
+  Tap(VK_SPACE);
+  Tap(VK_RIGHT);
+  Tap(VK_SPACE);
+  ASSERT_EQ(CardAt({5, 0}), -1);
+  presented.clear();
+  key(VK_LEFT);
+  ASSERT_EQ(Cursor(), (TCell{1, 0}));
+  std::vector<TRect> pending = Board->UpdateRegion().Rects();
+  std::sort(pending.begin(), pending.end(), [](const TRect& l, const TRect& r) { return l.Left < r.Left; });
+  EXPECT_EQ(pending, (std::vector<TRect>{CellOnBoard({1, 0}), CellOnBoard({5, 0})}));
+  EXPECT_TRUE(Board->EraseNeeded());
+  App->ProcessMessages();
+  EXPECT_EQ(presented.size(), 2u);
+  EXPECT_TRUE(CellLooks({5, 0}, -1));
+  EXPECT_TRUE(FrameLooks({1, 0}, 0));
+}
+
+TEST_F(BoardKeysTest, SpaceAndEnterPressOnKeyDownAndJudgeOnKeyUpAsTheMouseDoes) {
+  for (uint16_t key : {VK_SPACE, VK_RETURN}) {
+    SCOPED_TRACE(key);
+    Deal();
+    TCell a = CellOfPair(1, 0), b = CellOfPair(2, 0), c = CellOfPair(2, 1);
+    Tap(VK_HOME);
+    KeyDown(key);
+    EXPECT_EQ(Board->FirstPick().Value, 1);
+    EXPECT_TRUE(FrameLooks(a, 1));
+    KeyUp(key);
+    EXPECT_EQ(ShownAt(a), 1);
+    Tap(VK_RIGHT);
+    Tap(VK_RIGHT);
+    KeyDown(key);
+    EXPECT_EQ(ShownAt(b), 2) << "the second card shows while the key is held";
+    // The held key repeats: nothing more happens.
+    KeyDown(key, 0, true);
+    KeyDown(key, 0, true);
+    EXPECT_TRUE(Events.empty());
+    KeyUp(key);
+    EXPECT_EQ(EventNames(), std::vector<std::string>{"bad"});
+    EXPECT_EQ(ShownAt(a), 0);
+    EXPECT_EQ(ShownAt(b), 0);
+    // A pair leaves the board, the cursor stays on its empty cell.
+    Tap(key);
+    Tap(VK_RIGHT);
+    Tap(key);
+    EXPECT_EQ(EventNames(), (std::vector<std::string>{"bad", "good"}));
+    EXPECT_EQ(CardAt(b), -1);
+    EXPECT_EQ(CardAt(c), -1);
+    EXPECT_EQ(Cursor(), c);
+    Events.clear();
+  }
+}
+
+TEST_F(BoardKeysTest, KeysWithAltOrCtrlAndReleasesOfKeysNotPressedHereDoNothing) {
+  Tap(VK_HOME);
+  KeyDown(VK_SPACE, ssAlt);
+  KeyDown(VK_RETURN, ssCtrl);
+  KeyDown(VK_RIGHT, ssAlt);
+  EXPECT_EQ(Board->FirstPick().Value, -1);
+  EXPECT_EQ(Cursor(), (TCell{0, 0}));
+  KeyUp(VK_SPACE);
+  KeyUp(VK_RETURN);
+  KeyUp(VK_RIGHT);
+  PickCell(CellOfPair(1, 0));
+  PressCell(CellOfPair(2, 0));
+  KeyUp(VK_SPACE);  // a release that the board never saw pressed judges nothing
+  EXPECT_TRUE(Events.empty());
+  ReleaseCell(CellOfPair(2, 0));
+  EXPECT_EQ(EventNames(), std::vector<std::string>{"bad"});
+}
+
+// The release of a held key reaches the board wherever the keyboard went
+// meanwhile, and judges the move as a held mouse button's release would.
+TEST_F(BoardKeysTest, AKeyReleasedAfterTheFocusMovedOrTheWindowHidJudgesTheMove) {
+  for (bool hide : {false, true}) {
+    SCOPED_TRACE(hide ? "window hidden" : "focus moved");
+    Deal();
+    auto* other = new TCustomControl(Form);
+    other->SetParent(Form);
+    other->SetBounds(0, 0, 5, 5);
+    other->SetTabStop(true);
+    PickCell(CellOfPair(1, 0));
+    for (int i = 0; i < 3; ++i) Tap(VK_RIGHT);
+    KeyDown(VK_SPACE);
+    ASSERT_EQ(Board->SecondPick().Value, 2);
+    if (hide)
+      Form->Hide();
+    else
+      other->SetFocus();
+    EXPECT_FALSE(Board->CursorShown() && !hide) << "the cursor goes with the focus";
+    KeyUp(VK_SPACE);
+    EXPECT_EQ(EventNames(), std::vector<std::string>{"bad"});
+    EXPECT_EQ(Board->FirstPick().Value, -1);
+    EXPECT_EQ(Board->SecondPick().Value, -1);
+    Form->Show();
+    delete other;
+    Board->SetFocus();
+    Events.clear();
+  }
+}
+
 // ---- the main window ----
 
 using MainWindowTest = HeadlessTest;
@@ -740,6 +972,10 @@ TEST_F(MainWindowTest, HoldsADealtBoardUnderTheTwoPanels) {
   EXPECT_EQ(f->ClientHeight(), 423);
   EXPECT_EQ(board->BoundsRect(), Bounds(6, 136, 640, 280));
   EXPECT_EQ(board->Cursor(), crHandPoint);
+  EXPECT_EQ(board->TabOrder(), 0);
+  EXPECT_TRUE(board->Focused()) << "the board takes the keyboard";
+  KeyDown(VK_TAB);
+  EXPECT_TRUE(board->Focused());
   EXPECT_EQ(board->PictureCount(), 16);
   EXPECT_EQ(board->Pictures().Width(), 1360);
   EXPECT_EQ(board->Pictures().Height(), 70);

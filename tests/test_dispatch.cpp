@@ -543,4 +543,48 @@ TEST_F(HeadlessTest, KeyReleaseGoesToTheControlThatTookThePressEvenAfterTheWindo
   EXPECT_EQ(ka->Keys, (std::vector<std::string>{"down32", "up32"}));
 }
 
+// Repeats follow their press: to the control that took it, or handled again
+// by the form that handled it, but never to where the keyboard went since.
+TEST_F(HeadlessTest, KeyRepeatsGoWhereTheirPressWent) {
+  TForm* a = MakeForm();
+  TForm* b = MakeForm();
+  auto* ka = new TKeyRec(a);
+  ka->SetParent(a);
+  ka->SetTabStop(true);
+  auto* ka2 = new TKeyRec(a);
+  ka2->SetParent(a);
+  ka2->SetTabStop(true);
+  auto* kb = new TKeyRec(b);
+  kb->SetParent(b);
+  kb->SetTabStop(true);
+  a->Show();
+  // Tab held: each repeat moves the focus on.
+  KeyDown(VK_TAB);
+  EXPECT_EQ(a->ActiveControl(), ka2);
+  KeyDown(VK_TAB, 0, true);
+  EXPECT_EQ(a->ActiveControl(), ka);
+  KeyUp(VK_TAB);
+  ka->Keys.clear();
+  // A key held while its press brings another window forward.
+  ka->OnDown = [&] { b->Show(); };
+  KeyDown('X');
+  KeyDown('X', 0, true);
+  EXPECT_EQ(ka->Keys, (std::vector<std::string>{"down88", "down88"}));
+  EXPECT_TRUE(kb->Keys.empty());
+  KeyUp('X');
+  EXPECT_EQ(ka->Keys.back(), "up88");
+  // An arrow handled by the form, which went away: its repeats go nowhere.
+  ka->Keys.clear();
+  KeyDown(VK_DOWN);
+  b->Hide();
+  ASSERT_EQ(a->ActiveControl(), ka);
+  KeyDown(VK_DOWN, 0, true);
+  EXPECT_EQ(a->ActiveControl(), ka) << "the repeat moved the focus of the other window";
+  KeyUp(VK_DOWN);
+  EXPECT_TRUE(kb->Keys.empty());
+  // A repeat whose press never came here (pressed in another program) is dropped.
+  KeyDown(VK_SPACE, 0, true);
+  EXPECT_EQ(ka->Keys, std::vector<std::string>{"up40"});
+}
+
 }  // namespace

@@ -129,6 +129,26 @@ TEST_F(EndGameTest, ButtonsWorkByMouseAndKeyboard) {
   }
 }
 
+// A key held on the end window repeats after the main window has taken the
+// keyboard: the repeats belong to the press that played again, not to the board.
+TEST_F(EndGameTest, AKeyHeldToPlayAgainTurnsNoCardAndWorksAgainNextTime) {
+  for (uint16_t key : {VK_RETURN, VK_SPACE}) {
+    SCOPED_TRACE(key);
+    for (int round = 0; round < 2; ++round) {
+      FinishGame();
+      ASSERT_TRUE(app::Form2->Visible());
+      KeyDown(key);
+      ASSERT_TRUE(app::Form1->Visible()) << "round " << round;
+      for (int i = 0; i < 3; ++i) KeyDown(key, 0, true);
+      KeyUp(key);
+      EXPECT_EQ(Board->FirstPick().Value, -1);
+      for (int c = 0; c < 8; ++c)
+        for (int r = 0; r < 4; ++r) EXPECT_EQ(Board->Shown(c, r), 0);
+      EXPECT_FALSE(app::Form2->Button1->KeyLatch());
+    }
+  }
+}
+
 // The end window is then the only window on the screen: the desktop's close
 // ends the program, as "Quitter ..." does.
 TEST_F(EndGameTest, TheDesktopsCloseOfTheEndWindowEndsTheProgram) {
