@@ -188,7 +188,7 @@ void TApplication::MouseInput(const TInputEvent& e) {
         // The menu of the control, or of the nearest parent that has one.
         for (TControl* c = target; c; c = c->FParent)
           if (c->FPopupMenu) {
-            OnContextPopup(c->FPopupMenu, screen);
+            OnContextPopup(c->FPopupMenu, c, screen);
             break;
           }
       }

@@ -236,8 +236,9 @@ class TApplication : public TComponent {
   // on it); true when the press only closed a pop-up: then neither it nor its
   // release goes any further.
   std::function<bool(const TInputEvent&)> OnMousePress;
-  // Opens a control's pop-up menu at a screen point (set by the menu code).
-  std::function<void(TPopupMenu* menu, TPoint screen)> OnContextPopup;
+  // Opens the pop-up menu of a control (the one that took the right click, or
+  // its nearest parent with a menu) at a screen point (set by the menu code).
+  std::function<void(TPopupMenu* menu, TControl* owner, TPoint screen)> OnContextPopup;
   // Told after every pointer move and every change of the control under the
   // pointer (null: none), once hover has been followed (the hint code listens).
   std::function<void(TControl* control)> OnMouseOver;

@@ -55,6 +55,9 @@ class THeadlessBackend : public TBackend {
   TCursorHandle CurrentCursor() const { return FCursor; }
   // Moves the virtual clock, firing each timer at the time it falls due.
   void Advance(TApplication& app, uint64_t ms);
+  // Moves the virtual clock at once, as a machine waking from sleep does:
+  // the timers find themselves overdue at the next ProcessMessages.
+  void Jump(uint64_t ms) { FNow += ms; }
 
   bool ClipboardFails = false;
   bool OpenerFails = false;

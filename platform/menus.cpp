@@ -256,11 +256,8 @@ void TMenuWindow::WndProc(TMessage& m) {
 // ---- the application's hooks ----
 
 void InstallPopupServices(TApplication& app) {
-  app.OnContextPopup = [](TPopupMenu* menu, TPoint screen) {
+  app.OnContextPopup = [](TPopupMenu* menu, TControl* owner, TPoint screen) {
     if (!menu->AutoPopup()) return;
-    // The control that names the menu: the one under the pointer or a parent of it.
-    TControl* owner = Application ? Application->MouseControl() : nullptr;
-    while (owner && owner->PopupMenu() != menu) owner = owner->Parent();
     menu->SetPopupComponent(owner);
     menu->Popup(screen.X, screen.Y);
   };

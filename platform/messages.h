@@ -55,6 +55,7 @@ enum : uint16_t {
   VK_DOWN = 0x28,
   VK_INSERT = 0x2D,
   VK_DELETE = 0x2E,
+  VK_APPS = 0x5D,  // the menu key
   VK_F1 = 0x70,
   VK_F4 = 0x73,
   VK_F10 = 0x79,

@@ -84,6 +84,17 @@ TEST_F(MenuTest, ARightReleaseOpensTheMenuAtThePointerInAWindowOfItsOwn) {
   EXPECT_EQ(os->Screen.At(w->Width() - 1, w->Height() - 1), ColorToPixel(cl3DDkShadow));
 }
 
+// With the left button held on the control, a right click elsewhere still
+// goes to it, and the menu knows whose it is.
+TEST_F(MenuTest, ARightClickWhileTheLeftButtonHoldsTheControlOpensItsMenuForIt) {
+  Press(Form, 40, 40);
+  Move(Form, 200, 40);
+  Click(Form, 200, 40, 1);
+  ASSERT_TRUE(Menu->IsOpen());
+  EXPECT_EQ(Menu->PopupComponent(), Target);
+  Release(Form, 200, 40);
+}
+
 TEST_F(MenuTest, NearTheScreensEdgeTheMenuOpensToTheOtherSide) {
   TForm* corner = MakeForm(260, 160);
   corner->SetBounds(760, 600, 260, 160);
