@@ -242,6 +242,9 @@ class TApplication : public TComponent {
   // Told after every pointer move and every change of the control under the
   // pointer (null: none), once hover has been followed (the hint code listens).
   std::function<void(TControl* control)> OnMouseOver;
+  // Told when a form hides, once the keyboard has passed on (the menu code
+  // closes a menu opened from it).
+  std::function<void(TForm* form)> OnFormHidden;
   // Makes a form the one that takes the keyboard (a menu gives it back on closing).
   void ActivateForm(TForm* f);
 

@@ -273,6 +273,12 @@ void InstallPopupServices(TApplication& app) {
     return true;
   };
   app.OnMouseOver = [](TControl* control) { HintMouseOver(control); };
+  app.OnFormHidden = [](TForm* form) {
+    // A menu does not outlive the window it was opened from.
+    if (!gMenuWindow || !gMenuWindow->Visible() || !gMenuWindow->FMenu) return;
+    TControl* owner = gMenuWindow->FMenu->PopupComponent();
+    if (owner && GetParentForm(owner) == form) gMenuWindow->Close(-1);
+  };
 }
 
 }  // namespace plat

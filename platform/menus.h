@@ -117,7 +117,7 @@ class TMenuWindow : public TForm {
 TMenuWindow* MenuWindow();
 
 // Sets the application's hooks that open pop-up menus, close them on a press
-// elsewhere, and drive the hint window.
+// elsewhere or when their window hides, and drive the hint window.
 void InstallPopupServices(TApplication& app);
 
 }  // namespace plat

@@ -95,6 +95,23 @@ TEST_F(MenuTest, ARightClickWhileTheLeftButtonHoldsTheControlOpensItsMenuForIt) 
   Release(Form, 200, 40);
 }
 
+// The keyboard may go back to the window while its menu is open (the desktop
+// gives it the focus) and play there until the window hides: the menu goes with it.
+TEST_F(MenuTest, AMenuClosesWhenTheWindowItWasOpenedFromHides) {
+  Open();
+  TForm* other = MakeForm();
+  other->Show();
+  TInputEvent focus;
+  focus.Kind = TInputEvent::WindowFocus;
+  focus.Window = Form->WindowId();
+  Backend.Push(focus);
+  App->ProcessMessages();
+  Form->Hide();
+  EXPECT_FALSE(Menu->IsOpen());
+  EXPECT_TRUE(Chosen.empty());
+  EXPECT_EQ(App->ActiveForm(), other);
+}
+
 TEST_F(MenuTest, NearTheScreensEdgeTheMenuOpensToTheOtherSide) {
   TForm* corner = MakeForm(260, 160);
   corner->SetBounds(760, 600, 260, 160);
