@@ -23,14 +23,18 @@ void RegisterClasses() {
   RegisterClass({"TForm2", nullptr, FormProps()});
 }
 
-void Run(TBackend& backend) {
-  RegisterClasses();
-  TApplication application(backend);
+void CreateForms(TApplication& application) {
   TBitmap icon;
   icon.LoadFromResourceName("icon.bmp");
   application.SetIcon(icon, RGBPixel(255, 0, 255));
   application.CreateForm(Form1);
   application.CreateForm(Form2);
+}
+
+void Run(TBackend& backend) {
+  RegisterClasses();
+  TApplication application(backend);
+  CreateForms(application);
   application.Run();
 }
 

@@ -10,8 +10,12 @@ namespace app {
 // One start-up step, before the first window is made.
 void RegisterClasses();
 
-// The program on a display back end: the icon, the main window, the hidden
-// end-of-game window, then the message loop until the application ends.
+// The program's windows on a new application: the icon, the main window and
+// the hidden end-of-game window (Form1 and Form2).
+void CreateForms(plat::TApplication& application);
+
+// The program on a display back end: its windows, then the message loop
+// until the application ends.
 void Run(plat::TBackend& backend);
 
 }  // namespace app

@@ -1,18 +1,22 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs every test: the release build with its end-to-end
-# tests in a real X server, its install and Debian package, then the unit
-# tests again under AddressSanitizer and UndefinedBehaviorSanitizer.
+# tests in a real X server, its memory check, its install and Debian package,
+# then the unit tests and the random-input soak under AddressSanitizer and
+# UndefinedBehaviorSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/setup.sh
 jobs="$(nproc)"
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DMIRANDELLE_TESTS=ON >/dev/null
 cmake --build build -j"$jobs"
-(cd build && ctest --output-on-failure -j"$jobs")
+(cd build && ctest --output-on-failure -j"$jobs" -LE "soak|memory")
+# The soaks show their seed and what they did even when they pass.
+(cd build && ctest --output-on-failure -V -L memory)
 tools/check_package.sh build
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DMIRANDELLE_SANITIZE=ON -DMIRANDELLE_TESTS=ON >/dev/null
-cmake --build build-asan -j"$jobs" --target mirandelle_tests
+cmake --build build-asan -j"$jobs" --target mirandelle_tests mirandelle_soak
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export LSAN_OPTIONS=suppressions="$PWD/tests/lsan.supp"
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 (cd build-asan && ctest --output-on-failure -j"$jobs" -L unit)
+(cd build-asan && ctest --output-on-failure -V -L soak)

@@ -155,6 +155,7 @@ class Session:
         if not self.binary:
             raise HarnessError("MIRANDELLE_BIN is not set")
         self.args = list(args)
+        self.size = size
         # Without shared memory the program's pictures travel in its X requests,
         # where a PaintRecorder can see them. (python-xlib fails on a second X
         # server whose extensions differ: keep one setting in a test.)
@@ -320,8 +321,17 @@ class Session:
 
     # ---- input ----
 
+    def pointer(self):
+        """The pointer's screen position."""
+        values = dict(line.partition("=")[::2] for line in self.xdotool("getmouselocation", "--shell").split())
+        return int(values["X"]), int(values["Y"])
+
     def move(self, x, y):
-        self.xdotool("mousemove", "--sync", x, y)
+        # xdotool's --sync waits for the pointer to move, which it never does onto
+        # where it already is, or past the screen's edge.
+        x, y = min(max(x, 0), self.size[0] - 1), min(max(y, 0), self.size[1] - 1)
+        if self.pointer() != (x, y):
+            self.xdotool("mousemove", "--sync", x, y)
 
     def press(self, x, y, button=1):
         """Moves to (x, y) and presses a button (1 left, 2 middle, 3 right) without releasing it."""
@@ -342,6 +352,13 @@ class Session:
         if window is not None:
             self.xdotool("windowfocus", "--sync", window)
         self.xdotool("key", "--clearmodifiers", *keys)
+
+    def key_down(self, key):
+        """Presses a key (an xdotool name) and holds it; the program may see it repeat."""
+        self.xdotool("keydown", key)
+
+    def key_up(self, key):
+        self.xdotool("keyup", key)
 
     def type(self, text, window=None):
         if window is not None:

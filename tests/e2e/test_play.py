@@ -73,15 +73,22 @@ class Player:
         check(len({logo[i:i + 3] for i in range(0, len(logo), 3)}) > 16, "the logo panel shows no picture")
         check(img.pixel(self.x + BOARD[0] + 8 * CELL_W + 2, self.y + 300) == NAVY, "the window is not navy right of the board")
 
+    def press(self, cell):
+        """The press on a card (a player of another kind presses otherwise)."""
+        self.s.press(*self.center(cell))
+
+    def release(self):
+        self.s.release()
+
     def turn_up(self, cell, hold=False):
         """Presses on a face-down card and returns its face once the screen shows it."""
-        self.s.press(*self.center(cell))
+        self.press(cell)
         img = self.s.wait_screen(lambda i: self.look(i, cell) != self.back, self.area, TIMEOUT,
                                  "card %s to turn up" % (cell,))
         face = self.look(img, cell)
         check(not self.removed(img, cell), "card %s turned up blank" % (cell,))
         if not hold:
-            self.s.release()
+            self.release()
         return face
 
     def judge(self, a, b, pair, last=False):
@@ -90,7 +97,7 @@ class Player:
         if pair and last and self.last_release:
             self.last_release()
             return
-        self.s.release()
+        self.release()
         if pair and last:
             return
         if pair:

@@ -1,0 +1,270 @@
+#!/usr/bin/env python3
+"""A random soak of the real program in a real X server.
+
+    MIRANDELLE_BIN=build/mirandelle python3 tests/e2e/soak.py [--seconds 120] [--seed S]
+
+A player who finishes games, learning the faces from the screen as the play test's
+player does, with seeded random acts between and inside its moves: a card's press
+dragged out of the window, back in, out again and released outside; the link's menu
+opened and closed with Escape or its entry; a rest on the link for its hint; clicks
+on the link; the cursor moved with the arrows, Home and End; moves anywhere. After a
+game the end window is answered with the mouse, sometimes after a drag of its own.
+
+Checked all along: the program never dies; its memory stays flat (VmRSS sampled at
+each new game); every press on a card and every click on "Rejouer une partie" is
+answered; every click on the link opens the address once (an `xdg-open` stand-in
+first on PATH writes down each call). A press that goes unanswered is reported as a
+lost click, with the acts that came before it, then tried again; the run fails at
+the end if any click was lost.
+"""
+
+import argparse
+import os
+import random
+import shutil
+import sys
+import tempfile
+import time
+
+sys.dont_write_bytecode = True
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+
+from harness import Session, require_tools  # noqa: E402
+from test_endgame import end_window  # noqa: E402
+from test_keyboard import FRAME  # noqa: E402
+from test_link import ADDRESS, read, stand_in_opener  # noqa: E402
+from test_play import COLS, ROWS, TIMEOUT, Player, check  # noqa: E402
+
+ANSWER = 3.0  # seconds within which a click is answered, or it was lost
+LINK = (200 + 132, 8 + 89, 169, 20)  # the link in the main window: Panel1 + UrlLabel1
+# Growth of the resident size allowed from the second game on: the first games fill
+# the caches (glyphs, the menu and hint windows); after that a leak would show.
+RSS_SLACK_KB = 2048
+
+
+def resident_kb(pid):
+    with open("/proc/%d/status" % pid) as f:
+        for line in f:
+            if line.startswith("VmRSS:"):
+                return int(line.split()[1])
+    return 0
+
+
+class SoakPlayer(Player):
+    """The play test's player, with random acts between and inside its moves."""
+
+    def __init__(self, session, window, rng, log):
+        super().__init__(session, window)
+        self.rng, self.log = rng, log
+        self.lost, self.recent, self.links = [], [], 0
+
+    def note(self, act):
+        self.recent = (self.recent + [act])[-6:]
+
+    def cell_box(self, cell):
+        # Inside the frame of the keyboard's cursor, which the arrows may leave on a card.
+        x, y, w, h = super().cell_box(cell)
+        return x + FRAME, y + FRAME, w - 2 * FRAME, h - 2 * FRAME
+
+    def lose(self, what, logo=None):
+        """Reports a lost click, then clicks on a logo (the main window's unless told),
+        whose release frees a button that the program still believes held, before the
+        click is tried again."""
+        report = "LOST CLICK: %s did nothing, after: %s" % (what, "; ".join(self.recent) or "nothing")
+        print(report, flush=True)
+        self.lost.append(report)
+        lx, ly = logo or (self.x + 60, self.y + 60)
+        self.s.click(lx + self.rng.randrange(20), ly)
+        self.note("a click on the logo")
+
+    # ---- the moves, with drags inside them ----
+
+    def press(self, cell):
+        self.s.press(*self.center(cell))
+        self.note("press on card %s" % (cell,))
+
+    def release(self):
+        self.s.release()
+        self.note("release")
+
+    def drag_out(self):
+        """The held button goes out of the window, back in, out again, and is released outside."""
+        x, y, w, h = self.area
+        outside = (x + w + 40, y + h // 2)
+        self.s.move(*outside)
+        self.s.move(x + w // 2, y + h // 2)
+        self.s.move(x - 40, max(0, y - 40))
+        self.s.release()
+        self.note("drag out, in, out, released outside")
+
+    def answered(self, predicate):
+        """Polls for the program's answer to a click for ANSWER seconds; the answer or None."""
+        deadline = time.monotonic() + ANSWER
+        while time.monotonic() < deadline:
+            value = predicate()
+            if value:
+                return value
+            check(self.s.running(), "the program died: %s" % self.s.stderr())
+            time.sleep(0.02)
+        return None
+
+    def turn_up(self, cell, hold=False):
+        """A press that the screen does not answer is a lost click: reported, then tried again."""
+        self.press(cell)
+
+        def face_up():
+            img = self.s.screenshot(self.area)
+            return img if self.look(img, cell) != self.back else None
+
+        img = self.answered(face_up)
+        if img is None:
+            self.s.release()
+            self.lose("the press on card %s" % (cell,))
+            self.press(cell)
+            img = self.s.wait_screen(lambda i: self.look(i, cell) != self.back, self.area, TIMEOUT,
+                                     "card %s to turn up on the second try" % (cell,))
+        face = self.look(img, cell)
+        check(not self.removed(img, cell), "card %s turned up blank" % (cell,))
+        if not hold:
+            # The first card's press may be dragged away; the second card's release
+            # judges the move, and the game must go on from it.
+            if self.rng.random() < 0.3:
+                self.drag_out()
+            else:
+                self.release()
+            self.between()
+        return face
+
+    # ---- the acts between moves ----
+
+    def between(self):
+        for _ in range(self.rng.randrange(3)):
+            self.rng.choice([self.wander, self.open_menu, self.rest_on_link, self.click_link, self.arrows])()
+
+    def link_centre(self):
+        return self.x + LINK[0] + LINK[2] // 2, self.y + LINK[1] + LINK[3] // 2
+
+    def wander(self):
+        x, y, w, h = self.area
+        for _ in range(self.rng.randrange(1, 4)):
+            self.s.move(self.rng.randrange(0, x + w + 100), self.rng.randrange(0, y + h + 100))
+        self.note("moves")
+
+    def popups(self):
+        return [w for w in self.s.windows() if w != self.window]
+
+    def open_menu(self):
+        # Closed with Escape or its entry, never with a click elsewhere. FIXME: such a
+        # click still goes through to what lies under the menu; try it here once it does not.
+        cx, cy = self.link_centre()
+        self.s.click(cx + self.rng.randrange(-20, 20), cy, button=3)
+        menus = self.answered(self.popups)
+        if not menus:
+            self.lose("the right click on the link")
+            self.s.click(cx + 21, cy, button=3)
+            menus = self.s.wait_until(self.popups, TIMEOUT, what="the link's menu on the second click")
+        mx, my, mw, mh = self.s.geometry(menus[0])
+        if self.rng.random() < 0.5:
+            self.s.move(mx + mw // 2, my + mh // 2)
+            self.s.key("Escape")
+            self.note("menu opened, closed with Escape")
+        else:
+            self.s.click(mx + mw // 2, my + mh // 2)
+            self.note("menu opened, Copier chosen")
+        self.s.wait_until(lambda: not self.popups(), TIMEOUT, what="the menu to close")
+
+    def rest_on_link(self):
+        cx, cy = self.link_centre()
+        self.s.move(cx - 3, cy)
+        self.s.move(cx, cy)
+        self.s.wait_until(self.popups, TIMEOUT, what="the link's hint")
+        self.s.move(self.x + 60, self.y + 60)
+        self.s.wait_until(lambda: not self.popups(), TIMEOUT, what="the hint to go")
+        self.note("rested on the link")
+
+    def click_link(self):
+        cx, cy = self.link_centre()
+        self.s.click(cx + self.rng.randrange(-30, 30), cy)
+        if not self.answered(lambda: len(read(self.log).splitlines()) > self.links):
+            self.lose("the click on the link")
+            self.s.click(cx, cy + 1)
+            self.s.wait_until(lambda: len(read(self.log).splitlines()) > self.links, TIMEOUT,
+                              what="the address to be opened on the second click")
+        self.links += 1
+        self.note("link clicked")
+
+    def arrows(self):
+        # The keys go to the window under the pointer (there is no window manager).
+        self.s.move(self.x + 60, self.y + 60)
+        self.s.key(*[self.rng.choice(["Left", "Right", "Up", "Down", "Home", "End"]) for _ in range(3)])
+        self.note("arrows")
+
+    # ---- the end window ----
+
+    def play_again(self, main):
+        win, ex, ey = end_window(self.s, main)
+        if self.rng.random() < 0.4:
+            # A drag that starts on the end window's logo and ends outside it.
+            self.s.press(ex + 120, ey + 60)
+            self.s.move(ex + 400, ey + 60)
+            self.s.move(ex + 120, ey + 60)
+            self.s.move(ex - 100, ey + 60)
+            self.s.release()
+            self.note("drag on the end window, released outside")
+        self.s.click(ex + 47 + 72, ey + 192 + 16)
+        if not self.answered(lambda: self.s.is_visible(main)):
+            self.lose('the click on "Rejouer une partie"', logo=(ex + 100, ey + 60))
+            self.s.click(ex + 47 + 70, ey + 192 + 14)
+            self.s.wait_until(lambda: self.s.is_visible(main), TIMEOUT, what="the main window on the second click")
+        self.note("played again")
+
+
+def main():
+    ap = argparse.ArgumentParser(description=__doc__.split("\n")[0])
+    ap.add_argument("--seconds", type=float, default=120)
+    ap.add_argument("--seed", type=int, default=random.SystemRandom().randrange(1 << 32))
+    args = ap.parse_args()
+    print("soak: seed %d (replay: --seed %d)" % (args.seed, args.seed), flush=True)
+    require_tools()
+    rng = random.Random(args.seed)
+    folder = tempfile.mkdtemp(prefix="mirandelle-soak-")
+    start = time.monotonic()
+    try:
+        log = stand_in_opener(folder)
+        with Session(start=False) as s:
+            s.env["PATH"] = folder + os.pathsep + s.env.get("PATH", "")
+            s.start()
+            try:
+                main_win = s.find_window("^Mirandelle$", TIMEOUT)
+                p = SoakPlayer(s, main_win, rng, log)
+                games, rss = 0, []
+                while True:
+                    p.first_screen()
+                    rss.append(resident_kb(s.proc.pid))
+                    if time.monotonic() - start > args.seconds and games > 0:
+                        break
+                    p.play()
+                    games += 1
+                    p.play_again(main_win)
+                lines = read(log).splitlines()
+                check(lines == ["1 [%s]" % ADDRESS] * p.links,
+                      "%d link clicks opened %d times: %s" % (p.links, len(lines), lines[-3:]))
+                check(s.running(), "the program died: %s" % s.stderr())
+                print("soak: %d games, %d link clicks in %.0f s; VmRSS (KiB) at each new game: %s"
+                      % (games, p.links, time.monotonic() - start, rss), flush=True)
+                if len(rss) > 2:
+                    check(max(rss[2:]) <= rss[1] + RSS_SLACK_KB, "the resident size grew: %s KiB" % rss)
+                check(not p.lost, "%d clicks lost (seed %d):\n%s" % (len(p.lost), args.seed, "\n".join(p.lost)))
+            except Exception:
+                print("soak: failed after: %s (seed %d)" % ("; ".join(p.recent), args.seed), file=sys.stderr)
+                shot = s.save_failure_shot("soak") if s.running() else None
+                if shot:
+                    print("screenshot of the failure: %s" % shot, file=sys.stderr)
+                raise
+    finally:
+        shutil.rmtree(folder, ignore_errors=True)
+    print("soak: nothing lost, nothing leaked (seed %d)" % args.seed)
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,139 @@
+#!/usr/bin/env python3
+"""Plays and wins a whole game with the keyboard alone on the real program, then plays
+again from the end-of-game window with the keyboard.
+
+The first key shows the cursor, a yellow frame on its cell; the arrows, Home and End
+take it over the cards in play, and space or Enter held down turns the card under it
+up (the second card shows while the key is held) and judges the move on release. The
+faces are learnt from the screen as the mouse player learns them, looking inside the
+frame. After the last pair Enter on the end window deals again, and the new board
+answers the keys at once. The mouse is never pressed.
+"""
+
+import os
+import sys
+from collections import deque
+
+sys.dont_write_bytecode = True
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+
+from harness import Session, require_tools  # noqa: E402
+from test_endgame import end_window  # noqa: E402
+from test_play import COLS, ROWS, TIMEOUT, Player, check  # noqa: E402
+
+YELLOW = (255, 255, 0)
+FRAME = 3  # the cursor's frame, in pixels from the cell's edge
+STEPS = {"Left": (-1, 0), "Right": (1, 0), "Up": (0, -1), "Down": (0, 1)}
+
+
+class KeyboardPlayer(Player):
+    """Turns cards with the keys, keeping its own picture of where the cursor is."""
+
+    def __init__(self, session, window):
+        super().__init__(session, window)
+        self.cursor, self.shown = (0, 0), False
+        self.gone = set()
+        self.held, self.presses = None, 0
+
+    def cell_box(self, cell):
+        # Inside the frame: a cell looks the same whether the cursor is on it or not.
+        x, y, w, h = super().cell_box(cell)
+        return x + FRAME, y + FRAME, w - 2 * FRAME, h - 2 * FRAME
+
+    def moved(self, cell, key):
+        """Where the cursor goes: the arrows skip removed cells and stop at the edges,
+        Home and End take the first and last card in play, row by row."""
+        if key in ("Home", "End"):
+            order = [(c, r) for r in range(ROWS) for c in range(COLS)]
+            if key == "End":
+                order.reverse()
+            return next((c for c in order if c not in self.gone), cell)
+        dc, dr = STEPS[key]
+        c, r = cell[0] + dc, cell[1] + dr
+        while 0 <= c < COLS and 0 <= r < ROWS:
+            if (c, r) not in self.gone:
+                return c, r
+            c, r = c + dc, r + dr
+        return cell
+
+    def keys_to(self, target):
+        """The shortest list of keys from the cursor to a cell, breadth first."""
+        paths, todo = {self.cursor: []}, deque([self.cursor])
+        while todo:
+            cell = todo.popleft()
+            if cell == target:
+                return paths[cell]
+            for key in ("Left", "Right", "Up", "Down", "Home", "End"):
+                nxt = self.moved(cell, key)
+                if nxt not in paths:
+                    paths[nxt] = paths[cell] + [key]
+                    todo.append(nxt)
+        raise AssertionError("no keys lead to %s" % (target,))
+
+    def go_to(self, cell):
+        if not self.shown:
+            # Home shows the cursor on the first card.
+            self.s.key("Home")
+            self.cursor, self.shown = self.moved(self.cursor, "Home"), True
+        keys = self.keys_to(cell)
+        if keys:
+            self.s.key(*keys)
+            self.cursor = cell
+        x, y, _, _ = Player.cell_box(self, cell)
+        self.s.wait_pixel(x + 1, y + 1, YELLOW, TIMEOUT)
+
+    def press(self, cell):
+        # Space and Enter take turns.
+        self.go_to(cell)
+        self.held = ("space", "Return")[self.presses % 2]
+        self.presses += 1
+        self.s.key_down(self.held)
+
+    def release(self):
+        self.s.key_up(self.held)
+
+    def judge(self, a, b, pair, last=False):
+        super().judge(a, b, pair, last)
+        if pair:
+            self.gone |= {a, b}
+
+
+def main():
+    require_tools()
+    with Session() as s:
+        try:
+            main_win = s.find_window("^Mirandelle$", TIMEOUT)
+            p = KeyboardPlayer(s, main_win)
+            # The keys go to the window under the pointer (no window manager), which rests
+            # on the logo, away from the board.
+            s.move(p.x + 60, p.y + 60)
+            p.first_screen()
+            x, y, _, _ = Player.cell_box(p, (0, 0))
+            check(s.screenshot((x, y, 1, 1)).pixel(x + 1, y + 1) != YELLOW, "the cursor shows before any key")
+            faces = p.play()
+            check(len(faces) == 16, "%d different faces were seen, not 16" % len(faces))
+
+            # Enter on the end window deals again.
+            win, ex, ey = end_window(s, main_win)
+            s.move(ex + 120, ey + 60)
+            s.key("Return")
+            s.wait_until(lambda: s.is_visible(main_win), TIMEOUT, what="the main window to come back")
+            s.wait_until(lambda: not s.is_visible(win), TIMEOUT, what="the end window to hide")
+            s.move(p.x + 60, p.y + 60)
+            p.gone = set()
+            p.first_screen()
+            # The new deal answers the keys: a card turns up under the cursor.
+            cell = (5, 2)
+            p.turn_up(cell)
+            code = s.stop()
+            check(code == 0, "the program ended with code %s" % code)
+        except Exception:
+            shot = s.save_failure_shot("keyboard") if s.running() else None
+            if shot:
+                print("screenshot of the failure: %s" % shot, file=sys.stderr)
+            raise
+    print("a whole game played with the keyboard: 16 pairs found, then played again")
+
+
+if __name__ == "__main__":
+    main()
