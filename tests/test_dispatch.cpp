@@ -518,15 +518,19 @@ class TKeyRec : public plat::TCustomControl {
   }
 };
 
+// A recorder that takes the focus by Tab, on a form.
+TKeyRec* AddKeyRec(TForm* form) {
+  auto* k = new TKeyRec(form);
+  k->SetParent(form);
+  k->SetTabStop(true);
+  return k;
+}
+
 TEST_F(HeadlessTest, KeyReleaseGoesToTheControlThatTookThePressEvenAfterTheWindowHid) {
   TForm* a = MakeForm();
   TForm* b = MakeForm();
-  auto* ka = new TKeyRec(a);
-  ka->SetParent(a);
-  ka->SetTabStop(true);
-  auto* kb = new TKeyRec(b);
-  kb->SetParent(b);
-  kb->SetTabStop(true);
+  auto* ka = AddKeyRec(a);
+  auto* kb = AddKeyRec(b);
   a->Show();
   b->Show();
   // The press hides its window and brings the other forward, as a play-again button does.
@@ -548,15 +552,9 @@ TEST_F(HeadlessTest, KeyReleaseGoesToTheControlThatTookThePressEvenAfterTheWindo
 TEST_F(HeadlessTest, KeyRepeatsGoWhereTheirPressWent) {
   TForm* a = MakeForm();
   TForm* b = MakeForm();
-  auto* ka = new TKeyRec(a);
-  ka->SetParent(a);
-  ka->SetTabStop(true);
-  auto* ka2 = new TKeyRec(a);
-  ka2->SetParent(a);
-  ka2->SetTabStop(true);
-  auto* kb = new TKeyRec(b);
-  kb->SetParent(b);
-  kb->SetTabStop(true);
+  auto* ka = AddKeyRec(a);
+  auto* ka2 = AddKeyRec(a);
+  auto* kb = AddKeyRec(b);
   a->Show();
   // Tab held: each repeat moves the focus on.
   KeyDown(VK_TAB);
