@@ -211,31 +211,21 @@ void TMemoryGame::KeyDown(uint16_t& Key, TShiftState Shift) {
     Press(FCursorCol, FCursorRow);
     return;
   }
-  int32_t col = FCursorCol, row = FCursorRow;
-  bool found = false;
+  // Left and Right go through the cards in play row by row, so that each can be
+  // reached however the removed cells lie; Up and Down stay in the column.
+  const int32_t here = FCursorRow * kCols + FCursorCol, last = kCols * kRows - 1;
+  int32_t cell = -1;
   switch (Key) {
-    case VK_LEFT: found = NextInPlay(-1, 0, col, row); break;
-    case VK_RIGHT: found = NextInPlay(1, 0, col, row); break;
-    case VK_UP: found = NextInPlay(0, -1, col, row); break;
-    case VK_DOWN: found = NextInPlay(0, 1, col, row); break;
-    case VK_HOME:
-    case VK_END:
-      // The first or last card in play, reading row by row.
-      for (int32_t i = 0; i < kCols * kRows && !found; ++i) {
-        int32_t cell = Key == VK_HOME ? i : kCols * kRows - 1 - i;
-        col = cell % kCols;
-        row = cell / kCols;
-        found = InPlay(col, row);
-      }
-      if (found) {
-        MoveCursor(col, row);
-        ShowCursor(true);
-      }
-      return;
+    case VK_LEFT: cell = NextInPlay(here - 1, -1, 0); break;
+    case VK_RIGHT: cell = NextInPlay(here + 1, 1, last); break;
+    case VK_UP: cell = NextInPlay(here - kCols, -kCols, FCursorCol); break;
+    case VK_DOWN: cell = NextInPlay(here + kCols, kCols, last - kCols + 1 + FCursorCol); break;
+    case VK_HOME: cell = NextInPlay(0, 1, last); break;
+    case VK_END: cell = NextInPlay(last, -1, 0); break;
     default: return;
   }
-  // The first arrow only shows where the cursor is.
-  if (FCursorShown && found) MoveCursor(col, row);
+  // The first arrow only shows where the cursor is; Home and End go at once.
+  if (cell >= 0 && (FCursorShown || Key == VK_HOME || Key == VK_END)) MoveCursor(cell % kCols, cell / kCols);
   ShowCursor(true);
 }
 
@@ -247,15 +237,10 @@ void TMemoryGame::KeyUp(uint16_t& Key, TShiftState Shift) {
   Release();
 }
 
-bool TMemoryGame::NextInPlay(int32_t dCol, int32_t dRow, int32_t& Col, int32_t& Row) const {
-  for (int32_t c = FCursorCol + dCol, r = FCursorRow + dRow; c >= 0 && c < kCols && r >= 0 && r < kRows;
-       c += dCol, r += dRow)
-    if (InPlay(c, r)) {
-      Col = c;
-      Row = r;
-      return true;
-    }
-  return false;
+int32_t TMemoryGame::NextInPlay(int32_t From, int32_t Step, int32_t To) const {
+  for (int32_t cell = From; Step > 0 ? cell <= To : cell >= To; cell += Step)
+    if (InPlay(cell % kCols, cell / kCols)) return cell;
+  return -1;
 }
 
 void TMemoryGame::MoveCursor(int32_t Col, int32_t Row) {

@@ -62,8 +62,8 @@ class TMemoryGame : public plat::TCustomControl {
   void Paint() override;
   void MouseDown(plat::TMouseButton Button, plat::TShiftState Shift, int32_t X, int32_t Y) override;
   void MouseUp(plat::TMouseButton Button, plat::TShiftState Shift, int32_t X, int32_t Y) override;
-  // The keyboard: the arrows, Home and End move a cell cursor; space or Enter
-  // down is a press on its cell, up the release.
+  // The keyboard: the arrows, Home and End move a cell cursor over the cards in
+  // play; space or Enter down is a press on its cell, up the release.
   void KeyDown(uint16_t& Key, plat::TShiftState Shift) override;
   void KeyUp(uint16_t& Key, plat::TShiftState Shift) override;
   bool WantsKey(uint16_t Key) const override;
@@ -93,8 +93,8 @@ class TMemoryGame : public plat::TCustomControl {
   void Release();
   void MoveCursor(int32_t Col, int32_t Row);
   void ShowCursor(bool Shown);
-  // The next cell in play from the cursor in one direction; false at the edge.
-  bool NextInPlay(int32_t dCol, int32_t dRow, int32_t& Col, int32_t& Row) const;
+  // The first cell in play from one cell to another (numbered row by row), by steps; -1 for none.
+  int32_t NextInPlay(int32_t From, int32_t Step, int32_t To) const;
   void PaintCursor();
 
   std::array<int32_t, kCols * kRows> FCards{};

@@ -6,6 +6,8 @@
 #include <map>
 #include <memory>
 #include <new>
+#include <numeric>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -768,7 +770,7 @@ class BoardKeysTest : public BoardTest {
   }
 };
 
-TEST_F(BoardKeysTest, ArrowsSkipRemovedCellsAndStopAtTheEdgesHomeAndEndFindTheEndCardsInPlay) {
+TEST_F(BoardKeysTest, ArrowsSkipRemovedCellsAndStopAtTheEndsHomeAndEndFindTheEndCardsInPlay) {
   struct Case {
     const char* Name;
     std::vector<int32_t> Removed;  // pairs taken before the keys
@@ -784,7 +786,10 @@ TEST_F(BoardKeysTest, ArrowsSkipRemovedCellsAndStopAtTheEdgesHomeAndEndFindTheEn
       {"end", {}, {VK_END}, {7, 3}},
       {"over a removed pair", {2}, {VK_HOME, VK_RIGHT, VK_RIGHT}, {4, 0}},
       {"back over it", {2}, {VK_HOME, VK_RIGHT, VK_RIGHT, VK_LEFT}, {1, 0}},
-      {"nothing further in the row", {2, 3, 4}, {VK_HOME, VK_RIGHT, VK_RIGHT}, {1, 0}},
+      {"right goes on to the next row", {2, 3, 4}, {VK_HOME, VK_RIGHT, VK_RIGHT}, {0, 1}},
+      {"left back to the row above", {2, 3, 4}, {VK_HOME, VK_RIGHT, VK_RIGHT, VK_LEFT}, {1, 0}},
+      {"down stops at the bottom", {14}, {VK_END, VK_UP, VK_UP, VK_UP, VK_DOWN, VK_DOWN, VK_DOWN}, {7, 3}},
+      {"up over removed cells", {6, 10}, {VK_HOME, VK_RIGHT, VK_RIGHT, VK_DOWN, VK_UP}, {2, 0}},
       {"down over removed cells", {6, 10}, {VK_HOME, VK_RIGHT, VK_RIGHT, VK_DOWN}, {2, 3}},
       {"home and end skip removed cards", {1, 16}, {VK_HOME}, {2, 0}},
       {"end skips removed cards", {1, 16}, {VK_END}, {5, 3}},
@@ -797,6 +802,32 @@ TEST_F(BoardKeysTest, ArrowsSkipRemovedCellsAndStopAtTheEdgesHomeAndEndFindTheEn
     EXPECT_EQ(Cursor(), c.Expected);
     EXPECT_TRUE(Board->CursorShown());
     EXPECT_TRUE(Events.size() == c.Removed.size() * 1) << "moving the cursor turns nothing";
+    Events.clear();
+  }
+}
+
+// However the removed cells lie, Right from Home visits every card in play, row
+// by row, and stops at the last one: no card is out of the keyboard's reach.
+TEST_F(BoardKeysTest, RightFromHomeReachesEveryCardInPlay) {
+  std::mt19937 random(7);
+  for (int game = 0; game < 20; ++game) {
+    SCOPED_TRACE(game);
+    Deal();
+    std::vector<int32_t> pictures(16);
+    std::iota(pictures.begin(), pictures.end(), 1);
+    std::shuffle(pictures.begin(), pictures.end(), random);
+    for (size_t i = 0; i < size_t(game % 15); ++i) RemovePair(pictures[i]);
+    std::vector<TCell> inPlay, visited;
+    for (int32_t r = 0; r < 4; ++r)
+      for (int32_t c = 0; c < 8; ++c)
+        if (CardAt({c, r}) >= 0) inPlay.push_back({c, r});
+    Tap(VK_HOME);
+    visited.push_back(Cursor());
+    for (size_t i = 0; i < inPlay.size(); ++i) {
+      Tap(VK_RIGHT);
+      if (Cursor() != visited.back()) visited.push_back(Cursor());
+    }
+    EXPECT_EQ(visited, inPlay);
     Events.clear();
   }
 }

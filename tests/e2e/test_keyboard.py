@@ -23,7 +23,6 @@ from test_play import COLS, ROWS, TIMEOUT, Player, check  # noqa: E402
 
 YELLOW = (255, 255, 0)
 FRAME = 3  # the cursor's frame, in pixels from the cell's edge
-STEPS = {"Left": (-1, 0), "Right": (1, 0), "Up": (0, -1), "Down": (0, 1)}
 
 
 class KeyboardPlayer(Player):
@@ -41,20 +40,14 @@ class KeyboardPlayer(Player):
         return x + FRAME, y + FRAME, w - 2 * FRAME, h - 2 * FRAME
 
     def moved(self, cell, key):
-        """Where the cursor goes: the arrows skip removed cells and stop at the edges,
-        Home and End take the first and last card in play, row by row."""
-        if key in ("Home", "End"):
-            order = [(c, r) for r in range(ROWS) for c in range(COLS)]
-            if key == "End":
-                order.reverse()
-            return next((c for c in order if c not in self.gone), cell)
-        dc, dr = STEPS[key]
-        c, r = cell[0] + dc, cell[1] + dr
-        while 0 <= c < COLS and 0 <= r < ROWS:
-            if (c, r) not in self.gone:
-                return c, r
-            c, r = c + dc, r + dr
-        return cell
+        """Where the cursor goes: Left and Right through the cards in play row by row,
+        Up and Down through those of the column, Home and End to the first and last
+        card; at either end it stays."""
+        order = [(c, r) for r in range(ROWS) for c in range(COLS)]
+        here = order.index(cell)
+        ahead = {"Home": order, "End": order[::-1], "Right": order[here + 1:], "Left": order[:here][::-1],
+                 "Down": order[here + COLS::COLS], "Up": order[here - COLS::-COLS] if here >= COLS else []}[key]
+        return next((c for c in ahead if c not in self.gone), cell)
 
     def keys_to(self, target):
         """The shortest list of keys from the cursor to a cell, breadth first."""

@@ -21,7 +21,7 @@ from harness import Session, require_tools  # noqa: E402
 from test_play import TIMEOUT, check  # noqa: E402
 
 LINK = (200 + 132 + 84, 8 + 89 + 10)  # the middle of the link in the main window
-ROUNDS, PER_ROUND = 10, 20
+ROUNDS, PER_ROUND = 20, 10  # short xdotool runs: each must end within its time limit
 
 
 def main():

@@ -46,22 +46,24 @@ TPoint RandomIn(std::mt19937_64& r, TPoint origin, int32_t w, int32_t h) {
   return {origin.X + int32_t(r() % uint64_t(std::max(1, w))), origin.Y + int32_t(r() % uint64_t(std::max(1, h)))};
 }
 
-// Where the cursor goes from a cell on a key, by the rules the player reads
-// on the screen: the arrows skip removed cells and stop at the edges, Home and
-// End take the first and last card in play row by row.
+// Where the cursor goes from a cell on a key, by the rules the player reads on
+// the screen: Left and Right go through the cards in play row by row, Up and
+// Down through those of the column, Home and End to the first and last card;
+// at either end the cursor stays.
 std::pair<int32_t, int32_t> Moved(const TMemoryGame& b, int32_t col, int32_t row, uint16_t key) {
-  auto inPlay = [&](int32_t c, int32_t r) { return b.Card(c, r) >= 0; };
-  if (key == VK_HOME || key == VK_END) {
-    for (int32_t i = 0; i < 32; ++i) {
-      int32_t cell = key == VK_HOME ? i : 31 - i;
-      if (inPlay(cell % 8, cell / 8)) return {cell % 8, cell / 8};
-    }
-    return {col, row};
+  auto inPlay = [&](int32_t cell) { return b.Card(cell % 8, cell / 8) >= 0; };
+  const int32_t here = row * 8 + col;
+  int32_t from = here, step = 1;
+  switch (key) {
+    case VK_HOME: from = -1; break;
+    case VK_END: from = 32, step = -1; break;
+    case VK_LEFT: step = -1; break;
+    case VK_UP: step = -8; break;
+    case VK_DOWN: step = 8; break;
+    default: break;
   }
-  int32_t dc = key == VK_LEFT ? -1 : key == VK_RIGHT ? 1 : 0;
-  int32_t dr = key == VK_UP ? -1 : key == VK_DOWN ? 1 : 0;
-  for (int32_t c = col + dc, r = row + dr; c >= 0 && c < 8 && r >= 0 && r < 4; c += dc, r += dr)
-    if (inPlay(c, r)) return {c, r};
+  for (int32_t cell = from + step; cell >= 0 && cell < 32; cell += step)
+    if (inPlay(cell)) return {cell % 8, cell / 8};
   return {col, row};
 }
 
