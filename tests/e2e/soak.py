@@ -174,7 +174,9 @@ class SoakPlayer(Player):
         self.s.wait_until(lambda: not self.popups(), TIMEOUT, what="the menu to close")
 
     def rest_on_link(self):
+        # From elsewhere: after a press on the link its hint waits for the pointer to leave it.
         cx, cy = self.link_centre()
+        self.s.move(self.x + 60, self.y + 60)
         self.s.move(cx - 3, cy)
         self.s.move(cx, cy)
         self.s.wait_until(self.popups, TIMEOUT, what="the link's hint")
@@ -247,14 +249,14 @@ def main():
                     games += 1
                     p.play_again(main_win)
                 lines = read(log).splitlines()
-                check(lines == ["1 [%s]" % ADDRESS] * p.links,
-                      "%d link clicks opened %d times: %s" % (p.links, len(lines), lines[-3:]))
+                print("soak: %d games, %d link clicks, %d clicks lost in %.0f s; VmRSS (KiB) at each new game: %s"
+                      % (games, p.links, len(p.lost), time.monotonic() - start, rss), flush=True)
                 check(s.running(), "the program died: %s" % s.stderr())
-                print("soak: %d games, %d link clicks in %.0f s; VmRSS (KiB) at each new game: %s"
-                      % (games, p.links, time.monotonic() - start, rss), flush=True)
+                check(not p.lost, "%d clicks lost (seed %d):\n%s" % (len(p.lost), args.seed, "\n".join(p.lost)))
+                check(lines == ["1 [%s]" % ADDRESS] * p.links,
+                      "%d link clicks opened the address %d times: %s" % (p.links, len(lines), lines[-3:]))
                 if len(rss) > 2:
                     check(max(rss[2:]) <= rss[1] + RSS_SLACK_KB, "the resident size grew: %s KiB" % rss)
-                check(not p.lost, "%d clicks lost (seed %d):\n%s" % (len(p.lost), args.seed, "\n".join(p.lost)))
             except Exception:
                 print("soak: failed after: %s (seed %d)" % ("; ".join(p.recent), args.seed), file=sys.stderr)
                 shot = s.save_failure_shot("soak") if s.running() else None
