@@ -6,8 +6,8 @@
 A player who finishes games, learning the faces from the screen as the play test's
 player does, with seeded random acts between and inside its moves: a card's press
 dragged out of the window, back in, out again and released outside; the link's menu
-opened and closed with Escape or its entry; a rest on the link for its hint; clicks
-on the link; the cursor moved with the arrows, Home and End; moves anywhere. After a
+opened and closed with Escape, its entry, or a click on a card or the link (which
+must only close it); a rest on the link for its hint; clicks on the link; the cursor moved with the arrows, Home and End; moves anywhere. After a
 game the end window is answered with the mouse, sometimes after a drag of its own.
 
 Checked all along: the program never dies; its memory stays flat (VmRSS sampled at
@@ -36,6 +36,7 @@ from test_link import ADDRESS, read, stand_in_opener  # noqa: E402
 from test_play import COLS, ROWS, TIMEOUT, Player, check  # noqa: E402
 
 ANSWER = 3.0  # seconds within which a click is answered, or it was lost
+DOUBLE_CLICK = 0.6  # seconds: a little more than the double-click time
 LINK = (200 + 132, 8 + 89, 169, 20)  # the link in the main window: Panel1 + UrlLabel1
 # Growth of the resident size allowed from the second game on: the first games fill
 # the caches (glyphs, the menu and hint windows); after that a leak would show.
@@ -57,6 +58,7 @@ class SoakPlayer(Player):
         super().__init__(session, window)
         self.rng, self.log = rng, log
         self.lost, self.recent, self.links = [], [], 0
+        self.last_link_click = 0.0
 
     def note(self, act):
         self.recent = (self.recent + [act])[-6:]
@@ -154,8 +156,8 @@ class SoakPlayer(Player):
         return [w for w in self.s.windows() if w != self.window]
 
     def open_menu(self):
-        # Closed with Escape or its entry, never with a click elsewhere. FIXME: such a
-        # click still goes through to what lies under the menu; try it here once it does not.
+        """Opens the link's menu, then closes it with Escape, its entry, or a click on a
+        face-down card or on the link itself, which must only close the menu."""
         cx, cy = self.link_centre()
         self.s.click(cx + self.rng.randrange(-20, 20), cy, button=3)
         menus = self.answered(self.popups)
@@ -164,13 +166,27 @@ class SoakPlayer(Player):
             self.s.click(cx + 21, cy, button=3)
             menus = self.s.wait_until(self.popups, TIMEOUT, what="the link's menu on the second click")
         mx, my, mw, mh = self.s.geometry(menus[0])
-        if self.rng.random() < 0.5:
+        way = self.rng.randrange(4)
+        if way == 0:
             self.s.move(mx + mw // 2, my + mh // 2)
             self.s.key("Escape")
             self.note("menu opened, closed with Escape")
-        else:
+        elif way == 1:
             self.s.click(mx + mw // 2, my + mh // 2)
             self.note("menu opened, Copier chosen")
+        elif way == 2:
+            img = self.s.screenshot(self.area)
+            backs = [(c, r) for c in range(COLS) for r in range(ROWS) if self.look(img, (c, r)) == self.back]
+            cell = self.rng.choice(backs)
+            self.s.click(*self.center(cell))
+            self.s.wait_until(lambda: not self.popups(), TIMEOUT, what="the menu to close")
+            check(self.look(self.s.screenshot(self.area), cell) == self.back,
+                  "the click that closed the menu turned card %s up" % (cell,))
+            self.note("menu opened, closed by a click on card %s" % (cell,))
+        else:
+            self.s.click(cx - 25, cy)
+            self.s.wait_until(lambda: not self.popups(), TIMEOUT, what="the menu to close")
+            self.note("menu opened, closed by a click on the link")
         self.s.wait_until(lambda: not self.popups(), TIMEOUT, what="the menu to close")
 
     def rest_on_link(self):
@@ -185,10 +201,14 @@ class SoakPlayer(Player):
         self.note("rested on the link")
 
     def click_link(self):
+        # A second click soon after the first, near it, is a double click, which opens nothing.
+        time.sleep(max(0.0, self.last_link_click + DOUBLE_CLICK - time.monotonic()))
         cx, cy = self.link_centre()
         self.s.click(cx + self.rng.randrange(-30, 30), cy)
+        self.last_link_click = time.monotonic()
         if not self.answered(lambda: len(read(self.log).splitlines()) > self.links):
             self.lose("the click on the link")
+            time.sleep(DOUBLE_CLICK)
             self.s.click(cx, cy + 1)
             self.s.wait_until(lambda: len(read(self.log).splitlines()) > self.links, TIMEOUT,
                               what="the address to be opened on the second click")

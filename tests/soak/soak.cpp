@@ -45,10 +45,6 @@ struct TOptions {
 struct TCounts {
   std::map<std::string, uint64_t> Events;
   uint64_t Programs = 1, Deals = 0, GamesWon = 0, LinksOpened = 0, MenusOpened = 0, HintsShown = 0;
-  // FIXME: the desktop's close of the end window hides it and leaves no window shown, with
-  // the program still running; it is to end the program as "Quitter ..." does. Until then
-  // the case is counted and the program started again.
-  uint64_t EndCloseLeftNoWindow = 0;
 };
 
 const char* StepKind(const TStep& s) {
@@ -95,7 +91,7 @@ bool EndedByItsQuitPath(TProgram& p, const TStep& last) {
   if (p.QuitClicked()) return true;
   const TInputEvent& e = last.Event;
   if (last.Kind != TStep::Input) return false;
-  // The desktop's close of either window (of the end window, once it ends the program).
+  // The desktop's close of either window: each is then the only one on the screen.
   return e.Kind == TInputEvent::Quit ||
          (e.Kind == TInputEvent::WindowClose && e.Window && (e.Window == p.Main()->WindowId() || e.Window == p.End()->WindowId()));
 }
@@ -133,10 +129,6 @@ int RandomRun(const TOptions& o) {
     bool restart = false;
     if (program->App().Terminated()) {
       if (!EndedByItsQuitPath(*program, s)) failure = "the program ended without being asked to";
-      restart = true;
-    } else if (s.Kind == TStep::Input && s.Event.Kind == TInputEvent::WindowClose && s.Event.Window &&
-               s.Event.Window == program->End()->WindowId() && !program->Main()->Visible() && !program->End()->Visible()) {
-      ++counts.EndCloseLeftNoWindow;
       restart = true;
     }
     if (failure.empty() && !restart) failure = checker.Check(*program, backend);
@@ -182,9 +174,6 @@ int RandomRun(const TOptions& o) {
               static_cast<unsigned long long>(counts.Programs), static_cast<unsigned long long>(counts.Deals),
               static_cast<unsigned long long>(counts.GamesWon), static_cast<unsigned long long>(counts.LinksOpened),
               static_cast<unsigned long long>(counts.MenusOpened), static_cast<unsigned long long>(counts.HintsShown));
-  if (counts.EndCloseLeftNoWindow)
-    std::printf("  known fault, passed over: closing the end window left no window shown, %llu times\n",
-                static_cast<unsigned long long>(counts.EndCloseLeftNoWindow));
   return 0;
 }
 
