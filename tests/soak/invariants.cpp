@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+#include "driver.h"
 #include "platform/hints.h"
 #include "platform/menus.h"
 
@@ -30,10 +31,52 @@ void TChecker::Start(TProgram& p) {
   FStranded.fill(false);
   FSecond = board.SecondPick();
   FDeals = p.Deals();
+  FClosingButtons = 0;
+  FUntouched = false;
+}
+
+void TChecker::Before(TProgram& p, THeadlessBackend& b, const TStep& s) {
+  FUntouched = false;
+  if (s.Kind != TStep::Input) return;
+  const TInputEvent& e = s.Event;
+  const uint32_t bit = 1u << e.Button;
+  if (e.Kind == TInputEvent::MouseDown) {
+    TMenuWindow* menu = MenuWindow();
+    if (!menu || !menu->Visible()) return;
+    TPoint o = b.WindowPosition(menu->WindowId());
+    if (Bounds(o.X, o.Y, menu->Width(), menu->Height()).Contains(e.ScreenX, e.ScreenY)) return;
+    FClosingButtons |= bit;
+  } else if (e.Kind == TInputEvent::MouseUp && (FClosingButtons & bit)) {
+    FClosingButtons &= ~bit;
+  } else {
+    return;
+  }
+  FUntouched = true;
+  FBefore = View(p);
+}
+
+TChecker::TBoardView TChecker::View(TProgram& p) {
+  TMemoryGame& board = *p.Board();
+  TBoardView v;
+  for (int32_t c = 0; c < 8; ++c)
+    for (int32_t r = 0; r < 4; ++r) v.Shown[size_t(Index(c, r))] = board.Shown(c, r);
+  v.First = board.FirstPick().Value;
+  v.Second = board.SecondPick().Value;
+  v.PairsLeft = board.PairsLeft();
+  v.Deals = p.Deals();
+  return v;
+}
+
+std::string TChecker::CheckUntouched(TProgram& p, THeadlessBackend& b) {
+  if (!FUntouched) return {};
+  if (!(View(p) == FBefore)) return "a press that closed the menu, or its release, reached the board";
+  if (!b.Opened.empty()) return "a press that closed the menu, or its release, opened the link";
+  return {};
 }
 
 std::string TChecker::Check(TProgram& p, THeadlessBackend& b) {
   std::string failure = CheckBoard(p);
+  if (failure.empty()) failure = CheckUntouched(p, b);
   if (failure.empty()) failure = CheckWindows(p, b);
   if (failure.empty()) failure = CheckScreen(p, b);
   return failure;

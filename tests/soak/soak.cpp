@@ -119,10 +119,9 @@ int RandomRun(const TOptions& o) {
     if (o.Events == 0 && (n & 1023) == 0 && Seconds(start) >= uint64_t(o.Seconds)) break;
     TStep s = driver.Next(*program, backend);
     last[n % kKept] = s;
+    checker.Before(*program, backend, s);
     Apply(*program, backend, s);
     ++counts.Events[StepKind(s)];
-    counts.LinksOpened += backend.Opened.size();
-    backend.Opened.clear();
     ForgetPresented(*program, backend);
 
     std::string failure;
@@ -132,6 +131,8 @@ int RandomRun(const TOptions& o) {
       restart = true;
     }
     if (failure.empty() && !restart) failure = checker.Check(*program, backend);
+    counts.LinksOpened += backend.Opened.size();
+    backend.Opened.clear();
     if (!failure.empty()) {
       std::printf("soak: FAILED at event %llu: %s\nsoak: the last events, oldest first:\n",
                   static_cast<unsigned long long>(n), failure.c_str());
