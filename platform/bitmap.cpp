@@ -1,7 +1,4 @@
-// Bitmaps: BMP data checked, decoded by SDL's loader and converted once to device pixels.
-#include <SDL.h>
-
-#include <cstring>
+// Bitmaps: BMP data checked and decoded once to device pixels.
 #include <string>
 
 #include "canvas.h"
@@ -15,9 +12,22 @@ namespace {
 uint32_t Le32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
 uint16_t Le16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
 
-// SDL's loader trusts some header fields; refuse what does not add up first.
-void CheckBMP(const uint8_t* d, size_t size, const std::string& what, TPixelFormat& format) {
-  auto fail = [&](const std::string& why) { throw EResourceError("image \"" + what + "\" refusée : " + why); };
+[[noreturn]] void Refuse(const std::string& what, const std::string& why) {
+  throw EResourceError("image \"" + what + "\" refusée : " + why);
+}
+
+// What the pixel rows need of a header that has passed CheckBMP.
+struct TBMPLayout {
+  int32_t Width = 0, Rows = 0;
+  bool TopDown = false;
+  uint16_t Bits = 0;
+  uint32_t Compression = 0, OffBits = 0, InfoSize = 0, Colours = 0;
+  size_t RowBytes = 0;
+};
+
+// Refuses what does not add up before a single pixel is read.
+TBMPLayout CheckBMP(const uint8_t* d, size_t size, const std::string& what, TPixelFormat& format) {
+  auto fail = [&](const std::string& why) { Refuse(what, why); };
   if (size < 54) fail("plus courte qu'un en-tête BMP");
   if (d[0] != 'B' || d[1] != 'M') fail("pas un fichier BMP");
   uint32_t offBits = Le32(d + 10), infoSize = Le32(d + 14);
@@ -29,14 +39,62 @@ void CheckBMP(const uint8_t* d, size_t size, const std::string& what, TPixelForm
   if (w <= 0 || h == 0 || w > 16384 || h > 16384 || h < -16384) fail("dimensions incorrectes");
   if (bpp != 8 && bpp != 24 && bpp != 32) fail("seuls 8, 24 et 32 bits par pixel sont lus");
   if (compression != 0 && !(bpp == 32 && compression == 3)) fail("données compressées non lues");
+  uint32_t colours = 0;
   if (bpp == 8) {
-    uint32_t colours = clrUsed ? clrUsed : 256;
+    colours = clrUsed ? clrUsed : 256;
     if (colours > 256 || 14 + size_t(infoSize) + size_t(colours) * 4 > offBits) fail("palette trop grande");
   }
   size_t rowBytes = ((size_t(w) * bpp + 31) / 32) * 4;
   size_t rows = size_t(h < 0 ? -h : h);
   if (offBits > size || rowBytes * rows > size - offBits) fail("pixels tronqués");
   format = bpp == 8 ? pf8bit : bpp == 24 ? pf24bit : pf32bit;
+  return {w, int32_t(rows), h < 0, bpp, compression, offBits, infoSize, colours, rowBytes};
+}
+
+// Bit positions of red, green and blue in a 32-bit pixel. Colour masks
+// follow the 40-byte header, inside the longer ones; each must be one whole
+// byte (the 32-bit layouts that programs write).
+void ColourShifts(const uint8_t* d, size_t size, const TBMPLayout& l, const std::string& what, int shift[3]) {
+  shift[0] = 16, shift[1] = 8, shift[2] = 0;
+  if (l.Compression != 3) return;
+  auto fail = [&](const std::string& why) { Refuse(what, why); };
+  // The OS/2 header of 64 bytes has no masks at that place.
+  if (l.InfoSize == 64 || 14 + 40 + 12 > size) fail("masques de couleur absents");
+  for (int c = 0; c < 3; ++c) {
+    uint32_t mask = Le32(d + 54 + 4 * c);
+    shift[c] = mask == 0xFFu ? 0 : mask == 0xFF00u ? 8 : mask == 0xFF0000u ? 16 : mask == 0xFF000000u ? 24 : -1;
+    if (shift[c] < 0) fail("seuls les masques d'un octet entier sont lus");
+  }
+  if (shift[0] == shift[1] || shift[1] == shift[2] || shift[0] == shift[2]) fail("masques de couleur superposés");
+}
+
+// Rows are stored bottom-up unless the height is negative; each is padded to 4 bytes.
+void DecodeBMP(const uint8_t* d, size_t size, const TBMPLayout& l, const std::string& what, TSurface& out) {
+  TPixel palette[256] = {};
+  for (uint32_t i = 0; i < l.Colours; ++i) {
+    const uint8_t* e = d + 14 + l.InfoSize + 4 * i;
+    palette[i] = RGBPixel(e[2], e[1], e[0]);
+  }
+  int shift[3];
+  if (l.Bits == 32) ColourShifts(d, size, l, what, shift);
+  out.Resize(l.Width, l.Rows);
+  for (int32_t y = 0; y < l.Rows; ++y) {
+    const uint8_t* src = d + l.OffBits + l.RowBytes * size_t(l.TopDown ? y : l.Rows - 1 - y);
+    TPixel* dst = out.Row(y);
+    for (int32_t x = 0; x < l.Width; ++x) {
+      if (l.Bits == 8) {
+        if (src[x] >= l.Colours)
+          Refuse(what, "un pixel hors de la palette");
+        dst[x] = palette[src[x]];
+      } else if (l.Bits == 24) {
+        const uint8_t* p = src + 3 * size_t(x);
+        dst[x] = RGBPixel(p[2], p[1], p[0]);
+      } else {
+        uint32_t v = Le32(src + 4 * size_t(x));
+        dst[x] = RGBPixel(int(v >> shift[0] & 0xFF), int(v >> shift[1] & 0xFF), int(v >> shift[2] & 0xFF));
+      }
+    }
+  }
 }
 
 }  // namespace
@@ -63,22 +121,10 @@ void TBitmap::Assign(const TBitmap* other) {
 void TBitmap::LoadFromBMPData(const uint8_t* data, size_t size, std::string_view what) {
   std::string name(what);
   TPixelFormat format = pfDevice;
-  CheckBMP(data, size, name, format);
-  SDL_RWops* rw = SDL_RWFromConstMem(data, int(size));
-  SDL_Surface* loaded = rw ? SDL_LoadBMP_RW(rw, 1) : nullptr;
-  if (!loaded) throw EResourceError("image \"" + name + "\" illisible");
-  SDL_Surface* conv = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGB888, 0);
-  SDL_FreeSurface(loaded);
-  if (!conv) throw EResourceError("image \"" + name + "\" impossible à convertir");
-  FSurface.Resize(conv->w, conv->h);
-  SDL_LockSurface(conv);
-  for (int y = 0; y < conv->h; ++y) {
-    const auto* row = static_cast<const uint8_t*>(conv->pixels) + size_t(y) * size_t(conv->pitch);
-    std::memcpy(FSurface.Row(y), row, size_t(conv->w) * 4);
-    for (int x = 0; x < conv->w; ++x) FSurface.Row(y)[x] &= 0x00FFFFFFu;
-  }
-  SDL_UnlockSurface(conv);
-  SDL_FreeSurface(conv);
+  TBMPLayout layout = CheckBMP(data, size, name, format);
+  TSurface decoded;
+  DecodeBMP(data, size, layout, name, decoded);
+  FSurface = std::move(decoded);
   FPixelFormat = format;
   if (FCanvas) SelectObject(FCanvas.get(), this);
 }

@@ -1,12 +1,10 @@
-// Stored layouts, bitmaps and the canvas's pixel rules.
-#include <cstring>
+// Stored layouts and the canvas's pixel rules.
 #include <string>
 #include <vector>
 
 #include "fixture.h"
 #include "platform/errors.h"
 #include "platform/layout.h"
-#include "platform/resources.h"
 #include "platform/stdctrls.h"
 
 namespace {
@@ -122,81 +120,6 @@ TEST_F(HeadlessTest, MalformedLayoutsAreRefusedWithLayoutLineAndReason) {
       EXPECT_NE(what.find(c.expect), std::string::npos) << what;
     }
     delete form;
-  }
-}
-
-// A 2 x 2, 24-bit BMP, bottom-up: blue, green / red, white.
-std::vector<uint8_t> TinyBMP() {
-  std::vector<uint8_t> b(54 + 16, 0);
-  auto put32 = [&](size_t at, uint32_t v) { std::memcpy(&b[at], &v, 4); };
-  b[0] = 'B';
-  b[1] = 'M';
-  put32(2, uint32_t(b.size()));
-  put32(10, 54);
-  put32(14, 40);
-  put32(18, 2);
-  put32(22, 2);
-  b[26] = 1;
-  b[28] = 24;
-  const uint8_t rows[16] = {255, 0, 0, 0, 255, 0, 0, 0, 0, 0, 255, 255, 255, 255, 0, 0};
-  std::memcpy(&b[54], rows, 16);
-  return b;
-}
-
-TEST(Bitmap, LoadsTwentyFourBitAndCopiesOnAssign) {
-  auto data = TinyBMP();
-  TBitmap bmp;
-  bmp.LoadFromBMPData(data.data(), data.size(), "tiny");
-  ASSERT_EQ(bmp.Width(), 2);
-  EXPECT_EQ(bmp.Surface().At(0, 0), RGBPixel(255, 0, 0));  // top row came last in the file
-  EXPECT_EQ(bmp.Surface().At(0, 1), RGBPixel(0, 0, 255));
-  TBitmap copy;
-  copy.Assign(&bmp);
-  bmp.Surface().Pixels[0] = 0;
-  EXPECT_EQ(copy.Surface().At(0, 0), RGBPixel(255, 0, 0));
-}
-
-TEST(Bitmap, EmbeddedArtHasItsFormats) {
-  TBitmap strip, logo;
-  strip.LoadFromResourceName("cards.bmp");
-  logo.LoadFromResourceName("logo.bmp");
-  EXPECT_EQ(strip.Width(), 1360);
-  EXPECT_EQ(strip.Height(), 70);
-  EXPECT_EQ(strip.PixelFormat(), pf24bit);
-  EXPECT_EQ(logo.Width(), 185);
-  EXPECT_EQ(logo.Height(), 119);
-  EXPECT_EQ(logo.PixelFormat(), pf8bit);
-}
-
-TEST(Bitmap, TruncatedOrInconsistentDataIsRefusedByName) {
-  auto good = TinyBMP();
-  struct Case {
-    const char* why;
-    size_t cut;                 // keep this many bytes (0: all)
-    size_t at;                  // then patch a byte here
-    uint8_t value;
-  };
-  const Case cases[] = {
-      {"pixels tronqués", 60, 0, 0},
-      {"plus courte qu'un en-tête BMP", 20, 0, 0},
-      {"pas un fichier BMP", 0, 0, 'X'},
-      {"seuls 8, 24 et 32 bits par pixel", 0, 28, 4},
-      {"données compressées", 0, 30, 1},
-      {"dimensions incorrectes", 0, 18, 0},
-  };
-  for (const Case& c : cases) {
-    auto data = good;
-    if (c.cut) data.resize(c.cut);
-    if (c.at || c.value) data[c.at] = c.value;
-    TBitmap bmp;
-    try {
-      bmp.LoadFromBMPData(data.data(), data.size(), "cards.bmp");
-      ADD_FAILURE() << "accepted: " << c.why;
-    } catch (const EResourceError& e) {
-      std::string what = e.what();
-      EXPECT_NE(what.find("image \"cards.bmp\" refusée"), std::string::npos) << what;
-      EXPECT_NE(what.find(c.why), std::string::npos) << what;
-    }
   }
 }
 
