@@ -2,9 +2,9 @@
 #include "forms.h"
 
 #include <algorithm>
-#include <cerrno>
 
 #include "menus.h"
+#include "system.h"
 
 namespace plat {
 
@@ -49,8 +49,8 @@ TApplication::TApplication(TBackend& backend) : TComponent(nullptr), FBackend(ba
   Screen = new TScreen;
   InstallPopupServices(*this);
   // The default title is the program's name.
-  FTitle = "mirandelle";
-  if (const char* prog = program_invocation_short_name; prog && *prog) FTitle = prog;
+  FTitle = ProgramName();
+  if (FTitle.empty()) FTitle = "mirandelle";
 }
 
 TApplication::~TApplication() {

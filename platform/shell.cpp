@@ -1,43 +1,16 @@
-// Starting the desktop's helpers: the opener, and detached programs (a double fork, so init reaps them).
+// The desktop's opener: the back end starts it, a failure is reported by name.
 #include "shell.h"
 
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cerrno>
+#include <string>
 
 #include "errors.h"
 #include "forms.h"
-
-extern char** environ;
 
 namespace plat {
 
 void OpenDocument(std::string_view target) {
   if (Application && !Application->Backend().OpenDocument(target))
     throw EPlatformError("Ne peut ouvrir l'adresse " + std::string(target));
-}
-
-bool SpawnDetached(const std::vector<std::string>& argv) {
-  if (argv.empty()) return false;
-  std::vector<char*> args;
-  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-  args.push_back(nullptr);
-  pid_t child = fork();
-  if (child < 0) return false;
-  if (child == 0) {
-    // The intermediate child starts the program and leaves at once, so the
-    // program is adopted by init and reaped there.
-    setsid();
-    pid_t grandchild;
-    int rc = posix_spawnp(&grandchild, args[0], nullptr, nullptr, args.data(), environ);
-    _exit(rc == 0 ? 0 : 127);
-  }
-  int status = 0;
-  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
-  }
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 }  // namespace plat

@@ -1,4 +1,5 @@
-// Fonts found through fontconfig and drawn with FreeType: the platform's only text engine.
+// The text engine's run-level questions, answered by one engine per system:
+// FreeType and fontconfig on Linux (platform/linux/text.cpp), GDI on Windows.
 #pragma once
 
 #include <cstddef>

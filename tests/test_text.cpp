@@ -1,38 +1,21 @@
-// Tests of the text engine: font resolution, metrics, drawing rules and the formatted layout.
-#include <fontconfig/fontconfig.h>
+// Tests of the text engine, whichever the system has: fallback, metrics, drawing rules and the formatted layout.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <climits>
 #include <cmath>
-#include <cstdlib>
-#include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <numbers>
 #include <string>
 #include <vector>
 
+#include "font.h"
 #include "platform/text.h"
 
 using namespace plat;
+using testutil::InkedPixels;
+using testutil::MakeFont;
 
 namespace {
-
-TLogFont MakeFont(const char* face, int32_t height, int32_t weight = FW_NORMAL, bool italic = false) {
-  TLogFont f;
-  f.lfHeight = height;
-  f.lfWeight = weight;
-  f.lfItalic = italic ? 1 : 0;
-  std::strncpy(f.lfFaceName, face, sizeof f.lfFaceName - 1);
-  return f;
-}
-
-std::string BaseName(std::string_view path) {
-  size_t slash = path.rfind('/');
-  return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
-}
 
 constexpr TPixel kPaper = RGBPixel(200, 100, 0);
 constexpr TPixel kInk = RGBPixel(0, 100, 200);
@@ -90,96 +73,13 @@ class TextSurface : public testing::Test {
   }
 };
 
-// ---------------------------------------------------------------- resolution
-
-struct TResolveCase {
-  const char* Face;
-  int32_t Weight;
-  bool Italic;
-  const char* File;
-};
-
-class FontResolution : public testing::TestWithParam<TResolveCase> {};
-
-TEST_P(FontResolution, OldFaceNamesAndStylesResolveToLiberationSans) {
-  const TResolveCase& c = GetParam();
-  EXPECT_EQ(BaseName(ResolvedFontFile(MakeFont(c.Face, -16, c.Weight, c.Italic))), c.File)
-      << "face \"" << c.Face << "\" weight " << c.Weight << " italic " << c.Italic;
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Faces, FontResolution,
-    testing::Values(TResolveCase{"Arial", FW_NORMAL, false, "LiberationSans-Regular.ttf"},
-                    TResolveCase{"MS Sans Serif", FW_NORMAL, false, "LiberationSans-Regular.ttf"},
-                    TResolveCase{"System", FW_NORMAL, false, "LiberationSans-Regular.ttf"},
-                    TResolveCase{"Tahoma", FW_NORMAL, false, "LiberationSans-Regular.ttf"},
-                    TResolveCase{"Helvetica", FW_NORMAL, false, "LiberationSans-Regular.ttf"},
-                    TResolveCase{"", FW_NORMAL, false, "LiberationSans-Regular.ttf"},
-                    TResolveCase{"ms sans serif", FW_NORMAL, false, "LiberationSans-Regular.ttf"},
-                    TResolveCase{"Arial", FW_BOLD, false, "LiberationSans-Bold.ttf"},
-                    TResolveCase{"Arial", 600, false, "LiberationSans-Bold.ttf"},
-                    TResolveCase{"Arial", 599, false, "LiberationSans-Regular.ttf"},
-                    TResolveCase{"System", FW_NORMAL, true, "LiberationSans-Italic.ttf"},
-                    TResolveCase{"Arial", FW_BOLD, true, "LiberationSans-BoldItalic.ttf"}));
-
-// How many pixels of a small sheet drawing "Quitter" in that font inks.
-int InkedPixels(const TLogFont& f) {
-  TSurface s;
-  s.Resize(120, 30, kPaper);
-  TTextTarget t{&s, nullptr, nullptr};
-  DrawTextRun(f, t, 2, 2, "Quitter", kInk, false, 0);
-  int changed = 0;
-  for (TPixel p : s.Pixels) changed += p != kPaper;
-  return changed;
-}
+// ---------------------------------------------------------------- fallback
 
 TEST(FontFallback, MissingFaceStillMeasuresAndDraws) {
   TLogFont f = MakeFont("No Such Face Anywhere", -16);
   EXPECT_FALSE(ResolvedFontFile(f).empty());
   EXPECT_GT(TextRunWidth(f, "Quitter ..."), 20);
   EXPECT_GT(InkedPixels(f), 0);
-}
-
-// Run in a child process: a configuration without a single font file makes every match fail.
-[[noreturn]] void MeasureAndDrawWithoutFonts() {
-  FcInit();
-  FcConfigSetCurrent(FcConfigCreate());
-  TLogFont f = MakeFont("Nothing Like It", -16);
-  bool ok = InkedPixels(f) == 0 && ResolvedFontFile(f).empty() && TextRunWidth(f, "Quitter") > 20 &&
-            GetTextMetrics(f).Height() > 10;
-  std::exit(ok ? 0 : 1);
-}
-
-TEST(FontFallbackDeathTest, NoFontsAtAllDrawsNothingButKeepsRoom) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_EXIT(MeasureAndDrawWithoutFonts(), testing::ExitedWithCode(0), "Nothing Like It");
-}
-
-// Run in a child process: a configuration of two faces whose best match for
-// every family and style is a file broken since fontconfig read it (as when a
-// font package goes and its cache stays); the other face draws the text.
-[[noreturn]] void DrawWithTheBestMatchBroken() {
-  namespace fs = std::filesystem;
-  fs::path dir = fs::temp_directory_path() / ("font-test-" + std::to_string(getpid()));
-  fs::create_directories(dir);
-  fs::path broken = dir / "best.ttf", other = dir / "other.ttf";
-  fs::copy_file(std::string(ResolvedFontFile(MakeFont("Arial", -16))), broken);
-  fs::copy_file(std::string(ResolvedFontFile(MakeFont("Arial", -16, FW_BOLD, true))), other);
-  FcConfig* config = FcConfigCreate();
-  FcConfigAppFontAddFile(config, reinterpret_cast<const FcChar8*>(broken.c_str()));
-  FcConfigAppFontAddFile(config, reinterpret_cast<const FcChar8*>(other.c_str()));
-  FcConfigSetCurrent(config);
-  std::ofstream(broken, std::ios::trunc) << "no longer a font";
-
-  TLogFont f = MakeFont("Nothing Like It", -16);
-  bool ok = InkedPixels(f) > 20 && ResolvedFontFile(f) == other.string();
-  fs::remove_all(dir);
-  std::exit(ok ? 0 : 1);
-}
-
-TEST(FontFallbackDeathTest, ABrokenBestMatchFallsBackToAnotherFace) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_EXIT(DrawWithTheBestMatchBroken(), testing::ExitedWithCode(0), "Nothing Like It");
 }
 
 // ---------------------------------------------------------------- metrics

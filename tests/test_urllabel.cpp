@@ -1,19 +1,7 @@
 // The link label through the platform's own dispatch: its state after creation, the target a
 // click opens, the colours of a press, the order press/click/release, its "Copier" menu, the
-// cursor table it writes, and the detached start of the desktop's opener.
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <chrono>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
+// cursor table it writes.
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "app/jeu.h"
@@ -24,7 +12,6 @@
 #include "platform/hints.h"
 #include "platform/layout.h"
 #include "platform/menus.h"
-#include "platform/shell.h"
 
 namespace {
 
@@ -520,50 +507,6 @@ TEST_F(ClipboardTest, AClipboardThatCannotBeTakenRaisesThePlatformsError) {
     EXPECT_STREQ(e.what(), "Ne peut ouvrir le Presse-papiers");
   }
   EXPECT_EQ(Backend.Clipboard, "before");
-}
-
-// ---- the desktop's opener ----
-
-// Runs a stand-in for the opener, placed first on PATH, that writes down its arguments.
-TEST(OpenerTest, TheTargetIsOneArgumentNoShellAndNoZombieIsLeft) {
-  char dirTemplate[] = "/tmp/opener-test-XXXXXX";
-  ASSERT_NE(mkdtemp(dirTemplate), nullptr);
-  std::string dir = dirTemplate, out = dir + "/args", script = dir + "/xdg-open";
-  {
-    std::ofstream s(script);
-    s << "#!/bin/sh\nfor a in \"$@\"; do printf '[%s]\\n' \"$a\"; done > '" << out << ".tmp'\nmv '" << out
-      << ".tmp' '" << out << "'\n";
-  }
-  chmod(script.c_str(), 0755);
-  std::string oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
-  setenv("PATH", (dir + ":" + oldPath).c_str(), 1);
-
-  const std::string target = " http://x.example/?a=1&b=2; touch " + dir + "/pwned $(id) ";
-  bool started = SpawnDetached({"xdg-open", target});
-  setenv("PATH", oldPath.c_str(), 1);
-  ASSERT_TRUE(started);
-  // The program runs on its own: wait for what it writes.
-  for (int i = 0; i < 500 && access(out.c_str(), F_OK) != 0; ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  std::ifstream in(out);
-  std::stringstream got;
-  got << in.rdbuf();
-  EXPECT_EQ(got.str(), "[" + target + "]\n");
-  EXPECT_NE(access((dir + "/pwned").c_str(), F_OK), 0);
-  // Nothing is left for this process to reap.
-  errno = 0;
-  EXPECT_EQ(waitpid(-1, nullptr, WNOHANG), -1);
-  EXPECT_EQ(errno, ECHILD);
-
-  EXPECT_FALSE(SpawnDetached({"no-such-program-anywhere-7"}));
-  EXPECT_FALSE(SpawnDetached({}));
-  // A file of the opener's name that may not be run cannot start either.
-  std::ofstream(dir + "/not-runnable") << "#!/bin/sh\n";
-  chmod((dir + "/not-runnable").c_str(), 0644);
-  setenv("PATH", dir.c_str(), 1);
-  EXPECT_FALSE(SpawnDetached({"not-runnable"}));
-  setenv("PATH", oldPath.c_str(), 1);
-  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -12,7 +12,7 @@
 
 #include "platform/controls.h"
 #include "platform/errors.h"
-#include "platform/shell.h"
+#include "platform/linux/helpers.h"
 #include "platform/utf8.h"
 #include "x11.h"
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "../bmp_file.h"
+#include "bmp_file.h"
 #include "platform/canvas.h"
 #include "platform/errors.h"
 #include "platform/resources.h"
