@@ -26,9 +26,10 @@ struct TPass {
 };
 
 // The font and caption with the round extents used in the placement cases:
-// W = 100 and H = 20 pixels.
+// W = 100 and H = 19 pixels. A cell height asked for is the height each text
+// engine gives, where a character height leaves the cell to its rounding.
 constexpr const char* kRoundCaption = "++++++++++";
-constexpr int32_t kRoundFontHeight = -17;
+constexpr int32_t kRoundFontHeight = 19;
 
 class ProLabelTest : public HeadlessTest {
  protected:
@@ -563,18 +564,18 @@ TEST_F(ProLabelTest, UprightTextIsPlacedVertically) {
   Label->Canvas().Font().Assign(Label->Font());
   TRect measured{0, 0, 200, 60};
   int32_t h = Label->Canvas().DrawText(kRoundCaption, measured, DT_CALCRECT);
-  ASSERT_EQ(h, 20) << "the test font's line height changed";
+  ASSERT_EQ(h, 19) << "the test font's line height changed";
   Label->SetCaption(kRoundCaption);
   struct {
     TVerticalAlignment Align;
     int32_t LabelHeight;
     TRect Text;
   } cases[] = {
-      {vaBottom, 60, {0, 40, 200, 60}},
-      {vaCenter, 60, {0, 20, 200, 40}},
-      {vaCenter, 61, {0, 20, 200, 40}},
-      {vaCenter, 11, {0, -4, 200, 16}},  // taller than the label: half of the overflow goes up
-      {vaBottom, 11, {0, -9, 200, 11}},
+      {vaBottom, 60, {0, 41, 200, 60}},
+      {vaCenter, 60, {0, 20, 200, 39}},  // half of 41 is 20
+      {vaCenter, 61, {0, 21, 200, 40}},
+      {vaCenter, 11, {0, -4, 200, 15}},  // taller than the label: half of the overflow goes up
+      {vaBottom, 11, {0, -8, 200, 11}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << int(c.Align) << " in " << c.LabelHeight);
@@ -609,7 +610,7 @@ TEST_P(ProLabelTurnTest, TurnedTextStartsAtTheCornerOfItsBox) {
   Label->SetCaption(kRoundCaption);
   Label->Canvas().Font().Assign(Label->Font());
   ASSERT_EQ(Label->Canvas().TextWidth(kRoundCaption), 100) << "the test font's advance changed";
-  ASSERT_EQ(Label->Canvas().TextHeight(kRoundCaption), 20) << "the test font's height changed";
+  ASSERT_EQ(Label->Canvas().TextHeight(kRoundCaption), 19) << "the test font's height changed";
   Label->SetBounds(20, 20, c.Width, c.Height);
   Label->SetAlignment(c.Alignment);
   Label->SetVerticalAlignment(c.Vertical);
@@ -626,21 +627,22 @@ TEST_P(ProLabelTurnTest, TurnedTextStartsAtTheCornerOfItsBox) {
 INSTANTIATE_TEST_SUITE_P(
     Angles, ProLabelTurnTest,
     testing::Values(
-        // W = 100, H = 20: at 45 degrees Wc = Ws = 70 and Hc = Hs = 14, a box of 84 by 84.
+        // W = 100, H = 19: at 45 degrees Wc = Ws = 70 and Hc = Hs = 13, a box of 83 by 83.
         TTurnCase{45, 200, 200, taLeftJustify, vaTop, {0, 70}},
         TTurnCase{90, 200, 200, taLeftJustify, vaTop, {0, 100}},
-        TTurnCase{180, 200, 200, taLeftJustify, vaTop, {100, 20}},
-        TTurnCase{270, 200, 200, taLeftJustify, vaTop, {20, 0}},
+        TTurnCase{180, 200, 200, taLeftJustify, vaTop, {100, 19}},
+        TTurnCase{270, 200, 200, taLeftJustify, vaTop, {19, 0}},
         // Products truncate toward zero: Wc is -70 at 135 degrees, not -71.
-        TTurnCase{135, 200, 200, taLeftJustify, vaTop, {70, 84}},
-        TTurnCase{225, 200, 200, taLeftJustify, vaTop, {84, 14}},
-        TTurnCase{315, 200, 200, taLeftJustify, vaTop, {14, 0}},
-        // The box is clamped to the label: 20 by 40 here.
+        TTurnCase{135, 200, 200, taLeftJustify, vaTop, {70, 83}},
+        TTurnCase{225, 200, 200, taLeftJustify, vaTop, {83, 13}},
+        TTurnCase{315, 200, 200, taLeftJustify, vaTop, {13, 0}},
+        // The box is clamped to the label: 19 by 40 here.
         TTurnCase{90, 30, 40, taLeftJustify, vaTop, {0, 40}},
         TTurnCase{90, 30, 40, taCenter, vaBottom, {5, 40}},
+        // Halves truncate: (200 - 83) / 2 is 58.
         TTurnCase{45, 200, 200, taCenter, vaCenter, {58, 128}},
-        TTurnCase{45, 200, 200, taRightJustify, vaBottom, {116, 186}},
-        TTurnCase{45, 201, 201, taCenter, vaCenter, {58, 128}}));
+        TTurnCase{45, 200, 200, taRightJustify, vaBottom, {117, 187}},
+        TTurnCase{45, 201, 201, taCenter, vaCenter, {59, 129}}));
 
 TEST_F(ProLabelTest, TurnedTextIsOneRunWithEveryPassAndOffset) {
   Label->SetBounds(20, 20, 200, 200);

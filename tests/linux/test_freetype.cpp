@@ -1,5 +1,5 @@
-// The FreeType engine's own choices: the font file each old face name resolves to, and
-// text when the best font file is broken or not a single one can be found.
+// The FreeType engine's own choices: the font file each old face name resolves to, linear
+// blending, and text when the best font file is broken or not a single one can be found.
 #include <fontconfig/fontconfig.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -52,6 +52,21 @@ INSTANTIATE_TEST_SUITE_P(
                     TResolveCase{"Arial", 599, false, "LiberationSans-Regular.ttf"},
                     TResolveCase{"System", FW_NORMAL, true, "LiberationSans-Italic.ttf"},
                     TResolveCase{"Arial", FW_BOLD, true, "LiberationSans-BoldItalic.ttf"}));
+
+TEST(FreeTypeBlending, GlyphEdgesMixPaperAndInkLinearly) {
+  constexpr TPixel kPaper = RGBPixel(200, 100, 0), kInk = RGBPixel(0, 100, 200);
+  TSurface s;
+  s.Resize(200, 40, kPaper);
+  TTextTarget t{&s, nullptr, nullptr};
+  DrawTextRun(MakeFont("Arial", -16), t, 4, 4, "Mirandelle", kInk, false, 0);
+  int partial = 0;
+  for (TPixel p : s.Pixels) {
+    int r = int(p >> 16) & 0xFF, b = int(p) & 0xFF;
+    EXPECT_NEAR(r + b, 200, 1) << "red and blue trade places";
+    partial += p != kPaper && p != kInk;
+  }
+  EXPECT_GT(partial, 0) << "edges are anti-aliased at every size";
+}
 
 // Run in a child process: a configuration without a single font file makes every match fail.
 [[noreturn]] void MeasureAndDrawWithoutFonts() {
