@@ -1,10 +1,12 @@
 #!/usr/bin/env python3
-"""Draws the game's card strip, logo, window icon, desktop icons and hand cursor into resources/."""
+"""Draws the game's card strip, logo, window icon, desktop icons and hand cursor into
+resources/, with the Windows program's icon and cursor files made from the same pictures."""
 
 # Everything is drawn from signed distance functions and anti-aliased by
 # supersampling, with the standard library only, so that the art can be
 # regenerated anywhere; nothing is random, so every run writes the same bytes.
 
+import colorsys
 import math
 import os
 import struct
@@ -914,6 +916,81 @@ def png_rgba(cv):
             chunk(b"IDAT", zlib.compress(bytes(raw), 9)) + chunk(b"IEND", b""))
 
 
+# ---------------------------------------------------------------- Windows icon and cursor
+
+# The 16 colours that every display shows: a 16-colour icon is drawn in these.
+VGA16 = [(0, 0, 0), (128, 0, 0), (0, 128, 0), (128, 128, 0), (0, 0, 128), (128, 0, 128), (0, 128, 128),
+         (192, 192, 192), (128, 128, 128), (255, 0, 0), (0, 255, 0), (255, 255, 0), (0, 0, 255),
+         (255, 0, 255), (0, 255, 255), (255, 255, 255)]
+
+
+def saturate(c, k):
+    h, lum, sat = colorsys.rgb_to_hls(*(v / 255 for v in c))
+    return tuple(int(round(v * 255)) for v in colorsys.hls_to_rgb(h, lum, min(1.0, sat * k)))
+
+
+def dib_image(index_rows, palette, bpp, and_rows):
+    """One image of an icon or cursor file: the header (twice the height, for
+    the two masks), the palette, the colour rows, then the 1-bit AND mask (1:
+    transparent), both bottom-up."""
+    h, w = len(index_rows), len(index_rows[0])
+    colour = bytearray()
+    for row in reversed(index_rows):
+        bits = 0
+        line = bytearray()
+        for x, i in enumerate(row):
+            bits = (bits << bpp) | i
+            if (x + 1) * bpp % 8 == 0:
+                line.append(bits)
+                bits = 0
+        colour += line + bytes(-len(line) % 4)
+    mask = bytearray()
+    for row in reversed(and_rows):
+        line = bytes(sum(1 << (7 - b) for b in range(8) if row[x + b]) for x in range(0, w, 8))
+        mask += line + bytes(-len(line) % 4)
+    info = struct.pack("<IiiHHIIiiII", 40, w, 2 * h, 1, bpp, 0, len(colour) + len(mask), 0, 0, len(palette), 0)
+    pal = b"".join(bytes((b, g, r, 0)) for r, g, b in palette)
+    return info + pal + bytes(colour) + bytes(mask)
+
+
+def icon_directory(kind, entries):
+    """An .ico (kind 1) or .cur (kind 2) file: (width, height, colours, field1, field2, image) entries,
+    where the two fields are planes and bits per pixel for an icon, the hot spot for a cursor."""
+    out = struct.pack("<HHH", 0, kind, len(entries))
+    offset = 6 + 16 * len(entries)
+    for w, h, colours, f1, f2, image in entries:
+        out += struct.pack("<BBBBHHII", w % 256, h % 256, colours % 256, 0, f1, f2, len(image), offset)
+        offset += len(image)
+    return out + b"".join(e[5] for e in entries)
+
+
+def windows_icon(cv):
+    """MAINICON: the window icon at 32 x 32 in 16 and in 256 colours."""
+    rows = [[tuple(int(clamp(round(c), 0, 255)) for c in cv.px[y * cv.w + x][:3]) for x in range(cv.w)]
+            for y in range(cv.h)]
+    clear = [[cv.px[y * cv.w + x][3] < 0.5 for x in range(cv.w)] for y in range(cv.h)]
+    counts = histogram([[c for c, t in zip(row, mask) if not t] for row, mask in zip(rows, clear)])
+    palette = median_cut(counts, 256)
+    # Shaded colours would mostly fall on grey: saturated first, they keep
+    # their hue, as in a hand-drawn 16-colour icon.
+    vivid = [[saturate(c, 1.8) for c in row] for row in rows]
+    images = [(vivid, VGA16, 4, 16), (rows, palette, 8, 0)]
+    entries = []
+    for src, pal, bpp, colours in images:
+        idx = [[0 if t else i for i, t in zip(row, mask)] for row, mask in zip(nearest_indices(src, pal), clear)]
+        entries.append((cv.w, cv.h, colours, 1, bpp, dib_image(idx, pal + [(0, 0, 0)] * ((1 << bpp) - len(pal)), bpp, clear)))
+    return icon_directory(1, entries)
+
+
+def windows_cursor():
+    """HAND: the link's cursor, the same picture as hand.cursor, black and white."""
+    rows = [row.ljust(32) for row in HAND + [""] * (32 - len(HAND))]
+    idx = [[1 if c == "." else 0 for c in row] for row in rows]
+    clear = [[c == " " for c in row] for row in rows]
+    return icon_directory(2, [(32, 32, 2, HAND_HOTSPOT[0], HAND_HOTSPOT[1],
+                               dib_image(idx, [(0, 0, 0), (255, 255, 255)], 1, clear))])
+
+
 # ---------------------------------------------------------------- main
 
 def write(path, data):
@@ -934,6 +1011,9 @@ def artwork():
     # The desktop's icon theme, one drawing per size.
     for size in ICON_SIZES:
         yield "icons/mirandelle-%d.png" % size, lambda size=size: png_rgba(make_icon(size))
+    # The Windows program's icon and cursor files.
+    yield "mirandelle.ico", lambda: windows_icon(make_icon(32))
+    yield "hand.cur", windows_cursor
 
 
 def main():
