@@ -23,6 +23,15 @@ screen coordinates. Without a window manager a window has no
 frame, so its position is the position of its client area. The environment:
 MIRANDELLE_BIN the program to start, MIRANDELLE_SHOTS a folder where the
 screenshot of a failed wait is kept (default: the system's temporary folder).
+
+A Windows program (MIRANDELLE_BIN ending in .exe) runs under Wine, in the
+prefix MIRANDELLE_WINEPREFIX (default: "wine" beside the program). Each
+session starts Wine's server and helper processes on its own display (the
+clipboard is served from there) with none of the harness's files open, ends
+the program as Windows would (a close to its windows, by taskkill), and ends
+them all (wineserver -k) before its display goes. Without a window manager
+Wine waits 2 s for one whenever a window with a caption is hidden or the
+program ends, and its output ends lines with CRLF.
 """
 
 import os
@@ -34,6 +43,46 @@ import tempfile
 import time
 
 TOOLS = ("Xvfb", "xdotool", "import", "convert")
+WINE_ENV = {"WINEDEBUG": "-all", "WINEDLLOVERRIDES": "mscoree,mshtml="}
+
+
+def is_windows_program(binary):
+    return binary.lower().endswith(".exe")
+
+
+def wine_environment(binary):
+    """What Wine needs beside the environment: quiet, no installer prompts, the test prefix."""
+    prefix = os.environ.get("MIRANDELLE_WINEPREFIX") or os.path.join(os.path.dirname(binary), "wine")
+    return dict(WINE_ENV, WINEPREFIX=os.path.abspath(prefix))
+
+
+def quietly(cmd, env, timeout):
+    """Runs a helper with none of our files open: Wine's helpers outlive it and would hold our pipes."""
+    subprocess.run(cmd, env=env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                   timeout=timeout, check=False)
+
+
+def start_wine(env):
+    """A persistent Wine server and its helper processes for the environment's display (none:
+    no display), made ready by one small program, which first makes the prefix if there is none."""
+    quietly(["wineserver", "-p"], env, 30)
+    quietly(["wine", "cmd", "/c", "exit"], env, 180)
+
+
+def run_without_display(extra=None, timeout=30):
+    """Runs the program to its end with no display of the harness's (none at all, or the
+    extra environment's); returns its exit code, standard output and standard error."""
+    binary = os.environ["MIRANDELLE_BIN"]
+    hidden = ("DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER")
+    env = dict({k: v for k, v in os.environ.items() if k not in hidden}, **(extra or {}))
+    cmd = [binary]
+    if is_windows_program(binary):
+        env.update(wine_environment(binary))
+        quietly(["wineserver", "-k"], env, 30)
+        start_wine(env)
+        cmd = ["wine", binary]
+    r = subprocess.run(cmd, env=env, capture_output=True, timeout=timeout)
+    return tuple([r.returncode] + [o.decode(errors="replace").replace("\r\n", "\n") for o in (r.stdout, r.stderr)])
 
 
 class HarnessError(AssertionError):
@@ -42,9 +91,10 @@ class HarnessError(AssertionError):
 
 def require_tools():
     """Fails with one plain message when a tool or the program is missing (tools/setup.sh installs them)."""
-    missing = [t for t in TOOLS if shutil.which(t) is None]
     binary = os.environ.get("MIRANDELLE_BIN", "")
-    if not binary or not os.access(binary, os.X_OK):
+    tools = TOOLS + (("wine", "wineserver") if is_windows_program(binary) else ())
+    missing = [t for t in tools if shutil.which(t) is None]
+    if not binary or not os.access(binary, os.R_OK):
         missing.append("MIRANDELLE_BIN (the program to test)")
     if missing:
         raise HarnessError("cannot run end-to-end tests, missing: " + ", ".join(missing))
@@ -156,12 +206,15 @@ class Session:
             raise HarnessError("MIRANDELLE_BIN is not set")
         self.args = list(args)
         self.size = size
+        self.wine = is_windows_program(self.binary)
         # Without shared memory the program's pictures travel in its X requests,
         # where a PaintRecorder can see them. (python-xlib fails on a second X
         # server whose extensions differ: keep one setting in a test.)
         self.xvfb = Xvfb(size, args=() if shared_memory else ("-extension", "MIT-SHM"))
         self.env = dict(os.environ, DISPLAY=self.xvfb.display)
         self.env.pop("WAYLAND_DISPLAY", None)
+        if self.wine:
+            self.env.update(wine_environment(self.binary))
         self.proc = None
         self._xlib = None
         self._tmp = tempfile.mkdtemp(prefix="mirandelle-e2e-")
@@ -174,6 +227,10 @@ class Session:
 
     # ---- the program ----
 
+    def command(self):
+        """The command line that starts the program."""
+        return (["wine"] if self.wine else []) + [self.binary] + self.args
+
     def start(self):
         """Starts the program; its output goes to files kept for a failure's message."""
         for f in (getattr(self, "_out", None), getattr(self, "_err", None)):
@@ -181,22 +238,35 @@ class Session:
                 f.close()
         self._out = open(os.path.join(self._tmp, "stdout"), "wb")
         self._err = open(os.path.join(self._tmp, "stderr"), "wb")
-        self.proc = subprocess.Popen([self.binary] + self.args, env=self.env, stdout=self._out, stderr=self._err)
+        if self.wine:
+            # Wine's helpers serve one display (the clipboard among them): this one.
+            self.stop_wine()
+            start_wine(self.env)
+        self.proc = subprocess.Popen(self.command(), env=self.env, stdout=self._out, stderr=self._err)
         return self.proc
+
+    def stop_wine(self):
+        """Ends every process of the prefix, the server last."""
+        quietly(["wineserver", "-k"], self.env, 30)
+        quietly(["wineserver", "-w"], self.env, 30)
 
     def running(self):
         return self.proc is not None and self.proc.poll() is None
 
     def stderr(self):
         with open(os.path.join(self._tmp, "stderr"), "rb") as f:
-            return f.read().decode(errors="replace")
+            return f.read().decode(errors="replace").replace("\r\n", "\n")
 
     def stop(self, timeout=5.0):
-        """Ends the program as the desktop would (SIGTERM), killing it if it hangs; returns its exit code."""
+        """Ends the program as the desktop would (SIGTERM; for a Windows program a close to each
+        of its windows), killing it if it hangs; returns its exit code."""
         if self.proc is None:
             return None
         if self.proc.poll() is None:
-            self.proc.send_signal(signal.SIGTERM)
+            if self.wine:
+                quietly(["wine", "taskkill", "/im", os.path.basename(self.binary)], self.env, 30)
+            else:
+                self.proc.send_signal(signal.SIGTERM)
             try:
                 self.proc.wait(timeout)
             except subprocess.TimeoutExpired:
@@ -211,6 +281,8 @@ class Session:
         finally:
             if self._xlib:
                 self._xlib.close()
+            if self.wine:
+                self.stop_wine()
             self.xvfb.close()
             for f in (getattr(self, "_out", None), getattr(self, "_err", None)):
                 if f:

@@ -2,11 +2,12 @@
 windows tell the window manager, and the one-line refusal when there is no display to open."""
 
 import os
-import subprocess
 import sys
 
 sys.path.insert(0, os.path.dirname(__file__))
-from harness import Session, require_tools  # noqa: E402
+from harness import Session, is_windows_program, require_tools, run_without_display  # noqa: E402
+
+WINDOWS = is_windows_program(os.environ.get("MIRANDELLE_BIN", ""))
 
 NAVY = (0, 0, 128)
 FACE = (192, 192, 192)
@@ -26,20 +27,20 @@ def free_display():
 
 
 def refusals():
-    """Without a display to open, the program says which in one French line and fails."""
-    base = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER")}
+    """Without a display to open, the program says which in one French line and fails. (The
+    Windows program always has a screen; under Wine without one, its window cannot be made.)"""
     dead = free_display()
     cases = [
         ({}, "Aucun affichage"),
         ({"DISPLAY": dead}, "Ne peut ouvrir l'affichage \"%s\"" % dead),
     ]
     for extra, said in cases:
-        r = subprocess.run([os.environ["MIRANDELLE_BIN"]], env=dict(base, **extra), capture_output=True, text=True,
-                           timeout=10)
-        assert r.returncode != 0, "started with %s" % extra
-        assert r.stdout == "", r.stdout
-        lines = r.stderr.splitlines()
-        assert len(lines) == 1 and said in lines[0], r.stderr
+        code, out, err = run_without_display(extra)
+        assert code != 0, "started with %s" % extra
+        assert out == "", out
+        lines = err.splitlines()
+        said = "Ne peut créer la fenêtre \"Mirandelle\"" if WINDOWS else said
+        assert len(lines) == 1 and said in lines[0], err
 
 
 def main():
@@ -69,10 +70,12 @@ def main():
                 assert shot.region(x + 6 + col * 80, y + 136 + row * 70, 80, 70) == first_back, (col, row)
 
         # Every window of the program, shown or not, carries the class the desktop
-        # entry names; the main window, a fixed-size dialog, offers neither
-        # minimise nor maximise, and keeps saying so once shown.
+        # entry names (Wine names it after the program's file); the main window, a
+        # fixed-size dialog, offers neither minimise nor maximise, and keeps saying
+        # so once shown.
+        wm_class = b"mirandelle.exe\0mirandelle.exe\0" if WINDOWS else b"mirandelle\0Mirandelle\0"
         for each in s.windows(visible=False):
-            assert s.window_property(each, "WM_CLASS") == b"mirandelle\0Mirandelle\0", s.window_property(each, "WM_CLASS")
+            assert s.window_property(each, "WM_CLASS") == wm_class, s.window_property(each, "WM_CLASS")
         assert s.window_property(win, "_MOTIF_WM_HINTS") == DIALOG_HINTS, s.window_property(win, "_MOTIF_WM_HINTS")
     print("1 passed, 0 failed")
 
