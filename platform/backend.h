@@ -84,12 +84,20 @@ class TBackend {
   virtual void SetWindowIcon(TWindowId id, const TSurface& icon, TPixel transparentKey) = 0;
   // Screen position of the window's first pixel (the client's, when decorated).
   virtual TPoint WindowPosition(TWindowId id) = 0;
-  // Sends the given rectangles of the window's pixels to the screen.
+  // Sends the given rectangles of the window's pixels to the screen. The
+  // pixels live as long as the window, so a back end may repaint from them.
   virtual void Present(TWindowId id, const TSurface& pixels, const TRegion& rects) = 0;
 
   // Built-in cursors by the platform's negative cursor index.
   virtual TCursorHandle SystemCursor(int16_t index) = 0;
   virtual TCursorHandle CreateCursor(const TCursorImage& image) = 0;
+  // A cursor that the program carries in the system's own resource format
+  // (the "HAND" cursor of the Windows program); 0 when there is none, and
+  // the platform makes it from its embedded picture instead.
+  virtual TCursorHandle ResourceCursor(std::string_view name) {
+    (void)name;
+    return 0;
+  }
   virtual void DestroyCursor(TCursorHandle cursor) = 0;
   virtual void SetCursor(TCursorHandle cursor) = 0;
 

@@ -264,6 +264,7 @@ void TScreen::SetCursors(int index, TCursorHandle cursor) {
 
 TCursorHandle LoadCursor(std::string_view name) {
   if (!Application) return 0;
+  if (TCursorHandle own = Application->Backend().ResourceCursor(name)) return own;
   std::string file;
   for (char c : name) file += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   file += ".cursor";

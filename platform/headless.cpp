@@ -76,6 +76,11 @@ void THeadlessBackend::Present(TWindowId id, const TSurface& pixels, const TRegi
   }
 }
 
+TCursorHandle THeadlessBackend::ResourceCursor(std::string_view name) {
+  auto it = ResourceCursors.find(name);
+  return it == ResourceCursors.end() ? 0 : it->second;
+}
+
 TCursorHandle THeadlessBackend::CreateCursor(const TCursorImage& image) {
   TCursorHandle h = FNextCursor++;
   Cursors[h] = image;

@@ -38,6 +38,7 @@ class THeadlessBackend : public TBackend {
   void Present(TWindowId id, const TSurface& pixels, const TRegion& rects) override;
 
   TCursorHandle SystemCursor(int16_t index) override { return 0x1000 + TCursorHandle(uint16_t(index)); }
+  TCursorHandle ResourceCursor(std::string_view name) override;
   TCursorHandle CreateCursor(const TCursorImage& image) override;
   void DestroyCursor(TCursorHandle cursor) override;
   void SetCursor(TCursorHandle cursor) override { FCursor = cursor; }
@@ -65,6 +66,8 @@ class THeadlessBackend : public TBackend {
   std::vector<std::pair<std::string, std::string>> MessageBoxes;
   std::vector<std::string> Opened;
   std::map<TCursorHandle, TCursorImage> Cursors;
+  // Cursors the program carries in the system's own format, by name (none unless a test adds them).
+  std::map<std::string, TCursorHandle, std::less<>> ResourceCursors;
   int DestroyedCursors = 0;
 
  private:

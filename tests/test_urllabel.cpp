@@ -467,6 +467,15 @@ TEST_F(CursorTableTest, ASecondLinkWritesEntryFiveAgainAndAMissingPictureLoadsAs
   EXPECT_EQ(Screen->Cursors(5), Backend.SystemCursor(crArrow));
 }
 
+TEST_F(CursorTableTest, TheSystemsOwnCursorResourceIsTakenBeforeThePicture) {
+  const TCursorHandle own = 0x5151;
+  Backend.ResourceCursors["HAND"] = own;
+  TForm* f = MakeForm();
+  new TUrlLabel(f);
+  EXPECT_EQ(Screen->Cursors(5), own);
+  EXPECT_TRUE(Backend.Cursors.empty()) << "no cursor made from the embedded picture";
+}
+
 TEST_F(CursorTableTest, TheShownCursorFollowsItsEntry) {
   TForm* f = MakeForm();
   auto* link = new TUrlLabel(f);
