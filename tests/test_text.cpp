@@ -196,6 +196,19 @@ TEST_F(TextSurface, DrawingStaysInsideTheClipAndTheSurface) {
   EXPECT_EQ(Rect(0, 0, S.Width, S.Height).Union(Damage), Rect(0, 0, S.Width, S.Height));
 }
 
+// Layout places runs by their measured width: the glyphs drawn must take that
+// room, at a sharp size as at a smooth one, or a caption ends short of its underline.
+TEST_F(TextSurface, GlyphsTakeTheWidthTheRunMeasures) {
+  for (int32_t height : {-11, -16, -24}) {
+    S.Resize(S.Width, S.Height, kPaper);
+    TLogFont f = MakeFont("MS Sans Serif", height);
+    const int32_t w = TextRunWidth(f, "http://www.example.com/");
+    DrawTextRun(f, Target(), 10, 10, "http://www.example.com/", kInk, false, 0);
+    // The last glyph's ink reaches the end of its advance.
+    EXPECT_NEAR(Ink().Right, 10 + w, 2) << "height " << height << ", width " << w;
+  }
+}
+
 TEST_F(TextSurface, OpaqueFillsExactlyTheCell) {
   TLogFont f = MakeFont("MS Sans Serif", -16);
   TRect cell = Bounds(30, 20, TextRunWidth(f, "il ai"), GetTextMetrics(f).Height());

@@ -197,14 +197,23 @@ TFontInstance& Instance(const TLogFont& font, bool turned) {
   return *inst;
 }
 
-int32_t RunWidth(TFontInstance& upright, const std::wstring& text) {
-  if (text.empty()) return 0;
+// Where each character of a run ends, from its start: the widths that layout
+// measures are the advances that drawing uses (GDI may otherwise place the
+// glyphs of a sharp, hinted run closer than it measures them).
+std::vector<INT> RunExtents(TFontInstance& upright, const std::wstring& text) {
+  std::vector<INT> ends(text.size());
+  if (text.empty()) return ends;
   TEngine& e = Engine();
   HGDIOBJ old = SelectObject(e.Dc, upright.Font);
   SIZE size{};
-  GetTextExtentPoint32W(e.Dc, text.data(), int(text.size()), &size);
+  GetTextExtentExPointW(e.Dc, text.data(), int(text.size()), 0, nullptr, ends.data(), &size);
   SelectObject(e.Dc, old);
-  return size.cx;
+  return ends;
+}
+
+int32_t RunWidth(TFontInstance& upright, const std::wstring& text) {
+  std::vector<INT> ends = RunExtents(upright, text);
+  return ends.empty() ? 0 : ends.back();
 }
 
 // The pixels a run may touch: its cell, turned about (x, y), with room around
@@ -245,7 +254,8 @@ void DrawTextRunInRect(const TLogFont& font, const TTextTarget& target, const TR
   if (!target.Surface || text.empty()) return;
   TFontInstance& inst = Instance(font, font.lfEscapement % 3600 != 0);
   std::wstring wide = Wide(text);
-  TRegion allowed = Allowed(target, bounds, RunBox(inst, x, y, RunWidth(*inst.Upright, wide)));
+  std::vector<INT> advances = RunExtents(*inst.Upright, wide);
+  TRegion allowed = Allowed(target, bounds, RunBox(inst, x, y, advances.empty() ? 0 : advances.back()));
   if (allowed.IsEmpty()) return;
   const TRect box = allowed.Bounds();
   TEngine& e = Engine();
@@ -261,7 +271,8 @@ void DrawTextRunInRect(const TLogFont& font, const TTextTarget& target, const TR
   SetTextColor(e.Dc, ColorRef(color));
   SetBkColor(e.Dc, ColorRef(background));
   SetBkMode(e.Dc, opaque ? OPAQUE : TRANSPARENT);
-  ExtTextOutW(e.Dc, x - box.Left, y - box.Top, 0, nullptr, wide.data(), UINT(wide.size()), nullptr);
+  for (size_t i = advances.size(); i-- > 1;) advances[i] -= advances[i - 1];
+  ExtTextOutW(e.Dc, x - box.Left, y - box.Top, 0, nullptr, wide.data(), UINT(wide.size()), advances.data());
   SelectObject(e.Dc, old);
   GdiFlush();
 
