@@ -1,13 +1,27 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building, playing and testing need (only the missing ones).
+# Groups: linux (the default) for the Linux program and its tests, windows for
+# cross-building the Windows program, wine for running that program's tests.
 set -euo pipefail
-packages=(
+linux=(
   build-essential cmake pkg-config
   libsdl2-dev libx11-dev libfreetype-dev libfontconfig-dev fonts-liberation2
   googletest libgtest-dev libbenchmark-dev
   xvfb xdotool x11-utils x11-apps xclip imagemagick python3 python3-xlib
   dpkg-dev file lintian desktop-file-utils appstream
 )
+windows=(cmake make g++-mingw-w64-x86-64-posix)
+# The 64-bit Wine only: wine32 needs the i386 architecture, and the program is x86-64.
+wine=(wine wine64 googletest fonts-liberation2 xvfb xdotool xclip imagemagick python3)
+packages=()
+for group in "${@:-linux}"; do
+  case "$group" in
+    linux) packages+=("${linux[@]}") ;;
+    windows) packages+=("${windows[@]}") ;;
+    wine) packages+=("${wine[@]}") ;;
+    *) echo "setup.sh: no package group '$group' (linux, windows, wine)" >&2; exit 2 ;;
+  esac
+done
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

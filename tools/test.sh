@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs every test: the release build with its end-to-end
 # tests in a real X server, its memory check, its install and Debian package,
-# then the unit tests and the random-input soak under AddressSanitizer and
-# UndefinedBehaviorSanitizer.
+# the unit tests and the random-input soak under AddressSanitizer and
+# UndefinedBehaviorSanitizer, then the Windows program, cross-built, with its
+# unit and end-to-end tests under Wine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-tools/setup.sh
+tools/setup.sh linux windows wine
 jobs="$(nproc)"
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DMIRANDELLE_TESTS=ON >/dev/null
 cmake --build build -j"$jobs"
@@ -20,3 +21,16 @@ export LSAN_OPTIONS=suppressions="$PWD/tests/lsan.supp"
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 (cd build-asan && ctest --output-on-failure -j"$jobs" -L unit)
 (cd build-asan && ctest --output-on-failure -V -L soak)
+
+# The Windows program and its tests, in a Wine prefix of this run's own, made
+# before the tests with the server and Wine's helpers started outside ctest's
+# pipes; they all end with the run.
+cmake -S . -B build-win -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DCMAKE_BUILD_TYPE=Release \
+  -DMIRANDELLE_TESTS=ON >/dev/null
+cmake --build build-win -j"$jobs"
+export WINEPREFIX="$PWD/build-win/wine"
+(wineserver -k && wineserver -w) 2>/dev/null || true
+rm -rf "$WINEPREFIX" "$WINEPREFIX.lock"
+trap 'wineserver -k 2>/dev/null || true' EXIT
+tools/wine-run.sh "$WINEPREFIX" cmd /c exit </dev/null >/dev/null 2>&1
+(cd build-win && ctest --output-on-failure -j"$jobs")
