@@ -103,6 +103,10 @@ def require_tools():
 class Image:
     """An RGB picture read from a binary PPM (P6, 8 bits per sample)."""
 
+    @classmethod
+    def from_rgb(cls, width, height, rgb, origin=(0, 0)):
+        return cls(b"P6 %d %d 255\n" % (width, height) + rgb, origin)
+
     def __init__(self, ppm, origin=(0, 0)):
         fields, pos = [], 0
         while len(fields) < 4:
@@ -370,9 +374,30 @@ class Session:
 
     # ---- the screen ----
 
+    def grab(self, x, y, w, h):
+        """The RGB bytes of a screen rectangle, row by row, read straight from the X server:
+        milliseconds, where a program that writes a picture file takes a tenth of a second."""
+        from Xlib import X, error
+        try:
+            image = self.xlib().screen().root.get_image(x, y, w, h, X.ZPixmap, 0xFFFFFFFF)
+        except error.XError as e:
+            raise HarnessError("cannot read the screen at %d,%d %dx%d: %s" % (x, y, w, h, e))
+        data = image.data if isinstance(image.data, bytes) else image.data.encode("latin-1")
+        stride = len(data) // h  # 32 bits a pixel on a 24-bit screen, blue first
+        rgb = bytearray(w * h * 3)
+        for row in range(h):
+            line = data[row * stride:row * stride + w * 4]
+            rgb[row * w * 3:(row + 1) * w * 3:3] = line[2::4]
+            rgb[row * w * 3 + 1:(row + 1) * w * 3:3] = line[1::4]
+            rgb[row * w * 3 + 2:(row + 1) * w * 3:3] = line[0::4]
+        return bytes(rgb)
+
     def screenshot(self, region=None, keep=None):
         """The screen (or a screen rectangle (x, y, w, h)) as an Image; `keep` also saves it as PNG."""
-        png = keep or os.path.join(self._tmp, "shot.png")
+        if not keep:
+            x, y, w, h = region or (0, 0) + self.xvfb.size
+            return Image.from_rgb(w, h, self.grab(x, y, w, h), (x, y))
+        png = keep
         cmd = ["import", "-window", "root"]
         origin = (0, 0)
         if region:

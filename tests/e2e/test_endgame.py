@@ -7,7 +7,8 @@ screenshots; plays again with the keyboard (Enter on the freshly shown window),
 watching every picture the program puts into the main window: the first one
 shows the new deal face down, never the emptied board. Finishes a second game,
 drags off "Rejouer une partie" and back and releases outside (nothing happens),
-then one click on "Quitter ..." ends the program with 0.
+plays again with a click on it and finishes a third game, then one click on
+"Quitter ..." ends the program with 0.
 
 A second run finishes its game with the right button held too, released off
 every window after the end window shows; after a click on the logo the program
@@ -156,6 +157,13 @@ def main():
             s.move(bx, by)
             s.move(bx, y - 40)
             s.release()
+            # A click on it plays again (away from the press above: not its double click).
+            s.click(bx - 30, by)
+            s.wait_until(lambda: s.is_visible(main_win), TIMEOUT, what="the main window to come back after a click")
+            s.wait_until(lambda: not s.is_visible(win), TIMEOUT, what="the end window to hide after a click")
+            p.first_screen()
+            p.play()
+            win, x, y = end_window(s, main_win)
             # The quit button ends the program with the hidden main window, at the first click.
             s.click(x + 47 + 72, y + 232 + 16)
             s.wait_until(lambda: not s.running(), TIMEOUT, what="the program to end")
