@@ -7,7 +7,7 @@
 # every process that holds its output pipe. `WINEPREFIX=PREFIX wineserver -k`
 # ends them all.
 set -eu
-export WINEPREFIX="$1"
+export WINEPREFIX="$(realpath -m "$1")"
 shift
 export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 mkdir -p "$WINEPREFIX"
