@@ -12,7 +12,7 @@ linux=(
 )
 windows=(cmake make g++-mingw-w64-x86-64-posix)
 # The 64-bit Wine only: wine32 needs the i386 architecture, and the program is x86-64.
-wine=(wine wine64 googletest fonts-liberation2 xvfb xdotool xclip imagemagick python3)
+wine=(wine wine64 googletest fonts-liberation2 xvfb xdotool xclip imagemagick python3 python3-xlib)
 packages=()
 for group in "${@:-linux}"; do
   case "$group" in
