@@ -23,6 +23,8 @@ PANEL = (200, 8, 443, 121)
 CELL = (6, 136, 80, 70)
 # Variables that the stand-in's shell sets for itself.
 SHELL_OWN = {"PWD", "OLDPWD", "SHLVL", "_"}
+# What Wine's loader puts in the environment of every Unix program it starts.
+WINE_LOADER_OWN = {"WINELOADER", "WINELOADERNOEXEC", "WINEPRELOADRESERVE"}
 
 
 def stand_in_opener(folder):
@@ -132,7 +134,8 @@ def main():
             assert lines == ["1 [%s]" % ADDRESS], lines
             # The opener runs with the environment the game was given, nothing added or taken.
             given = {k: v for k, v in s.env.items() if k not in SHELL_OWN}
-            got = {k: v for k, v in environment(log + ".env").items() if k not in SHELL_OWN}
+            own = SHELL_OWN | (WINE_LOADER_OWN if s.wine else set())
+            got = {k: v for k, v in environment(log + ".env").items() if k not in own}
             changed = sorted(k for k in set(given) | set(got) if given.get(k) != got.get(k))
             assert not changed, ["%s: %r -> %r" % (k, given.get(k), got.get(k)) for k in changed]
 
