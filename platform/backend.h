@@ -84,9 +84,15 @@ class TBackend {
   virtual void SetWindowIcon(TWindowId id, const TSurface& icon, TPixel transparentKey) = 0;
   // Screen position of the window's first pixel (the client's, when decorated).
   virtual TPoint WindowPosition(TWindowId id) = 0;
+  // Lends the window's own pixel memory, when it has the platform's layout and
+  // the window's size: the form then draws where the screen reads, and
+  // presenting copies nothing. False: the form keeps pixels of its own.
+  virtual bool LendPixels(TWindowId /*id*/, TSurface& /*pixels*/) { return false; }
   // Sends the given rectangles of the window's pixels to the screen. The
   // pixels live as long as the window, so a back end may repaint from them.
-  virtual void Present(TWindowId id, const TSurface& pixels, const TRegion& rects) = 0;
+  // False when the memory the window lent is gone (the system resized the
+  // window): the form takes new pixels and paints them whole.
+  virtual bool Present(TWindowId id, const TSurface& pixels, const TRegion& rects) = 0;
 
   // Built-in cursors by the platform's negative cursor index.
   virtual TCursorHandle SystemCursor(int16_t index) = 0;

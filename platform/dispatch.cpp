@@ -60,8 +60,10 @@ void TApplication::DispatchInput(const TInputEvent& e) {
         if (TForm* f = FormOfWindow(e.Window)) f->Close();
         break;
       case TInputEvent::WindowExposed:
-        if (TForm* f = FormOfWindow(e.Window); f && f->FOnScreen)
-          FBackend.Present(f->FWindow, f->FBuffer, TRegion({0, 0, f->FBuffer.Width, f->FBuffer.Height}));
+        if (TForm* f = FormOfWindow(e.Window); f && f->FOnScreen) {
+          f->FPresent = TRegion({0, 0, f->FBuffer.Width, f->FBuffer.Height});
+          PresentForm(f);
+        }
         break;
       case TInputEvent::WindowLeave:
         if (TForm* f = FormOfWindow(e.Window); f && f == FHoverForm && !FCapture) SetHover(nullptr);

@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
-#include <sstream>
 
 #include "resources.h"
 
@@ -71,14 +70,11 @@ void TForm::CreateWnd() {
     FFrame = 1;
   else
     FFrame = 0;
-  FBuffer.Resize(FWidth + 2 * FFrame, FHeight + 2 * FFrame, ColorToPixel(FColor));
-  TWinControl::CreateWnd();
-  PaintFrame();
   if (Application) {
     TWindowParams w;
     w.Title = params.Caption;
-    w.Width = FBuffer.Width;
-    w.Height = FBuffer.Height;
+    w.Width = FWidth + 2 * FFrame;
+    w.Height = FHeight + 2 * FFrame;
     w.Decorated = FFrame == 0 && (params.Style & WS_CAPTION) == WS_CAPTION;
     w.MinimizeBox = params.Style & WS_MINIMIZEBOX;
     w.MaximizeBox = params.Style & WS_MAXIMIZEBOX;
@@ -90,11 +86,43 @@ void TForm::CreateWnd() {
     FWindow = Application->Backend().CreateWindow(w);
     if (Application->FHaveIcon) Application->Backend().SetWindowIcon(FWindow, Application->FIcon, Application->FIconKey);
   }
+  TakePixels();
+  TWinControl::CreateWnd();
+  PaintFrame();
+}
+
+// The window's pixels: the display's own memory where it lends it, so that
+// nothing is copied to present them, else a buffer of the form's.
+void TForm::TakePixels() {
+  int32_t w = FWidth + 2 * FFrame, h = FHeight + 2 * FFrame;
+  TPixel fill = ColorToPixel(FColor);
+  if (!FWindow || !Application->Backend().LendPixels(FWindow, FBuffer) || FBuffer.Width != w || FBuffer.Height != h) {
+    FBuffer.Resize(w, h, fill);
+    return;
+  }
+  for (int32_t y = 0; y < h; ++y) std::fill_n(FBuffer.Row(y), w, fill);
+}
+
+// After the window's memory went away: new pixels, every control painted anew.
+void TForm::RepaintAll() {
+  TakePixels();
+  PaintFrame();
+  InvalidateAll();
+}
+
+void TForm::InvalidateAll() {
+  std::vector<TWinControl*> all{this};
+  for (size_t i = 0; i < all.size(); ++i)
+    for (TControl* c : all[i]->FControls)
+      if (c->IsWindowed()) all.push_back(static_cast<TWinControl*>(c));
+  for (TWinControl* w : all) w->InvalidateRect(nullptr, true);
 }
 
 void TForm::DestroyWnd() {
   if (FWindow && Application) Application->Backend().DestroyWindow(FWindow);
   FWindow = 0;
+  // Memory the window lent went with it.
+  if (FBuffer.Borrowed()) FBuffer = TSurface();
   FOnScreen = false;
   TWinControl::DestroyWnd();
 }
@@ -138,11 +166,7 @@ void TForm::SetVisible(bool v) {
     // Everything is painted before the window appears, so it shows complete;
     // the window appears with the next paint pass (PaintPending), so what the
     // code that showed it does next shows in its first picture.
-    std::vector<TWinControl*> all{this};
-    for (size_t i = 0; i < all.size(); ++i)
-      for (TControl* c : all[i]->FControls)
-        if (c->IsWindowed()) all.push_back(static_cast<TWinControl*>(c));
-    for (TWinControl* w : all) w->InvalidateRect(nullptr, true);
+    InvalidateAll();
     if (!FShownOnce) {
       FShownOnce = true;
       if (!FActiveControl) SelectNext(true);
@@ -271,16 +295,18 @@ TCursorHandle LoadCursor(std::string_view name) {
   auto data = TryFindResource(file);
   if (!data.data()) return 0;
   // A text picture: "hotspot X Y", then rows of 'X' (black), '.' (white), ' ' (clear).
-  std::string text(reinterpret_cast<const char*>(data.data()), data.size());
-  std::istringstream in(text);
-  std::string line;
-  TCursorImage image;
-  if (!std::getline(in, line) || std::sscanf(line.c_str(), "hotspot %d %d", &image.HotX, &image.HotY) != 2) return 0;
+  std::string_view text(reinterpret_cast<const char*>(data.data()), data.size());
   std::vector<std::string> rows;
-  while (std::getline(in, line)) {
+  while (!text.empty()) {
+    size_t end = std::min(text.find('\n'), text.size());
+    std::string line(text.substr(0, end));
     if (!line.empty() && line.back() == '\r') line.pop_back();
-    rows.push_back(line);
+    rows.push_back(std::move(line));
+    text.remove_prefix(std::min(end + 1, text.size()));
   }
+  TCursorImage image;
+  if (rows.empty() || std::sscanf(rows.front().c_str(), "hotspot %d %d", &image.HotX, &image.HotY) != 2) return 0;
+  rows.erase(rows.begin());
   while (!rows.empty() && rows.back().empty()) rows.pop_back();
   if (rows.empty()) return 0;
   image.Height = static_cast<int32_t>(rows.size());

@@ -104,6 +104,9 @@ class TForm : public TCustomControl {
 
  private:
   void PaintFrame();
+  void TakePixels();
+  void RepaintAll();
+  void InvalidateAll();
   void FocusControlChanged(TWinControl* c);
 
   TWinControl* FActiveControl = nullptr;
@@ -263,6 +266,7 @@ class TApplication : public TComponent {
   void UpdateHover(TForm* form, TPoint client);
   void SetHover(TControl* c);
   void PaintForm(TForm* f);
+  void PresentForm(TForm* f);
   void ReleaseCanvases();
   TForm* FormAtScreen(TPoint p) const;
   TControl* FindControl(TForm* form, TPoint client, bool allowDisabled) const;

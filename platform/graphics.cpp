@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace plat {
 
@@ -170,10 +171,39 @@ void TRegion::Offset(int32_t dx, int32_t dy) {
   for (TRect& r : FRects) r = r.Offset(dx, dy);
 }
 
+TSurface& TSurface::operator=(const TSurface& other) {
+  if (this == &other) return *this;
+  FBorrowed = nullptr;
+  Width = other.Width;
+  Height = other.Height;
+  Pixels.resize(size_t(Width) * size_t(Height));
+  for (int32_t y = 0; y < Height; ++y) std::copy_n(other.Row(y), Width, Row(y));
+  return *this;
+}
+
+TSurface& TSurface::operator=(TSurface&& other) noexcept {
+  Width = std::exchange(other.Width, 0);
+  Height = std::exchange(other.Height, 0);
+  Pixels = std::move(other.Pixels);
+  other.Pixels.clear();
+  FBorrowed = std::exchange(other.FBorrowed, nullptr);
+  FStride = std::exchange(other.FStride, 0);
+  return *this;
+}
+
 void TSurface::Resize(int32_t w, int32_t h, TPixel fill) {
+  FBorrowed = nullptr;
   Width = std::max(0, w);
   Height = std::max(0, h);
   Pixels.assign(size_t(Width) * size_t(Height), fill);
+}
+
+void TSurface::Borrow(TPixel* data, int32_t w, int32_t h, int32_t stride) {
+  Pixels = {};
+  FBorrowed = data;
+  Width = w;
+  Height = h;
+  FStride = stride;
 }
 
 }  // namespace plat

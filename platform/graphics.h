@@ -111,15 +111,31 @@ inline TRegion CreateRoundRectRgn(int32_t l, int32_t t, int32_t r, int32_t b, in
   return TRegion::RoundRect(l, t, r - 1, b - 1, w, h);
 }
 
-// A block of device pixels, row-major, no padding.
+// A block of device pixels, row-major. It owns its pixels (no padding), or it
+// borrows memory that a display lends for a window, so that drawing lands
+// where the screen reads it; its rows are then Stride pixels apart. A copy
+// always owns its pixels.
 struct TSurface {
   int32_t Width = 0, Height = 0;
-  std::vector<TPixel> Pixels;
+  std::vector<TPixel> Pixels;  // owned pixels; empty while borrowing
+
+  TSurface() = default;
+  TSurface(const TSurface& other) { *this = other; }
+  TSurface(TSurface&& other) noexcept { *this = std::move(other); }
+  TSurface& operator=(const TSurface& other);
+  TSurface& operator=(TSurface&& other) noexcept;
 
   void Resize(int32_t w, int32_t h, TPixel fill = 0);
-  TPixel At(int32_t x, int32_t y) const { return Pixels[size_t(y) * size_t(Width) + size_t(x)]; }
-  TPixel* Row(int32_t y) { return Pixels.data() + size_t(y) * size_t(Width); }
-  const TPixel* Row(int32_t y) const { return Pixels.data() + size_t(y) * size_t(Width); }
+  void Borrow(TPixel* data, int32_t w, int32_t h, int32_t stride);
+  bool Borrowed() const { return FBorrowed != nullptr; }
+  TPixel At(int32_t x, int32_t y) const { return Row(y)[x]; }
+  TPixel* Row(int32_t y) { return (FBorrowed ? FBorrowed : Pixels.data()) + size_t(y) * size_t(Stride()); }
+  const TPixel* Row(int32_t y) const { return (FBorrowed ? FBorrowed : Pixels.data()) + size_t(y) * size_t(Stride()); }
+  int32_t Stride() const { return FBorrowed ? FStride : Width; }
+
+ private:
+  TPixel* FBorrowed = nullptr;
+  int32_t FStride = 0;
 };
 
 }  // namespace plat

@@ -8,6 +8,12 @@
 
 namespace plat {
 
+namespace {
+// Pixels at the end of each lent row, so that a form that took the row
+// length for the width would show it.
+constexpr int32_t kLentPadding = 3;
+}  // namespace
+
 bool THeadlessBackend::PollEvent(TInputEvent& e) {
   if (FQueue.empty()) return false;
   e = FQueue.front();
@@ -58,9 +64,33 @@ TPoint THeadlessBackend::WindowPosition(TWindowId id) {
   return w ? w->Position : TPoint{};
 }
 
-void THeadlessBackend::Present(TWindowId id, const TSurface& pixels, const TRegion& rects) {
+bool THeadlessBackend::LendPixels(TWindowId id, TSurface& pixels) {
   TWindow* w = Window(id);
-  if (!w) return;
+  if (!LendsPixels || !w) return false;
+  if (w->Lent.Width == 0) w->Lent.Resize(w->Params.Width + kLentPadding, w->Params.Height);
+  TakeNewSize(*w);
+  w->LentReplaced = false;
+  pixels.Borrow(w->Lent.Row(0), w->Lent.Width - kLentPadding, w->Lent.Height, w->Lent.Width);
+  return true;
+}
+
+void THeadlessBackend::ReplaceLentPixels(TWindowId id, int32_t width, int32_t height) {
+  if (TWindow* w = Window(id)) w->Resized = {width, height};
+}
+
+void THeadlessBackend::TakeNewSize(TWindow& w) {
+  if (w.Resized.X == 0) return;
+  w.Lent = TSurface();
+  w.Lent.Resize(w.Resized.X + kLentPadding, w.Resized.Y, 0x123456);
+  w.Resized = {};
+  w.LentReplaced = true;
+}
+
+bool THeadlessBackend::Present(TWindowId id, const TSurface& pixels, const TRegion& rects) {
+  TWindow* w = Window(id);
+  if (!w) return true;
+  TakeNewSize(*w);
+  if (pixels.Borrowed() && w->LentReplaced) return false;
   if (w->Screen.Width != pixels.Width || w->Screen.Height != pixels.Height)
     w->Screen.Resize(pixels.Width, pixels.Height, 0);
   for (const TRect& r0 : rects.Rects()) {
@@ -74,6 +104,7 @@ void THeadlessBackend::Present(TWindowId id, const TSurface& pixels, const TRegi
     w->AwaitsFirstPicture = false;
     w->FirstPicture = w->Screen;
   }
+  return true;
 }
 
 TCursorHandle THeadlessBackend::ResourceCursor(std::string_view name) {

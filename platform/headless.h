@@ -19,6 +19,9 @@ class THeadlessBackend : public TBackend {
     bool Visible = false;
     TPoint Position;
     TSurface Screen;            // what has been presented
+    TSurface Lent;              // the window's own memory, when the back end lends it
+    TPoint Resized;             // a new size for it, taken when next asked for
+    bool LentReplaced = false;  // the form still holds memory that was freed
     std::vector<TRect> Presented;  // every rectangle sent, in order
     TSurface FirstPicture;      // the screen after the first present since the window was last shown
     bool AwaitsFirstPicture = false;
@@ -35,7 +38,8 @@ class THeadlessBackend : public TBackend {
   void SetWindowTitle(TWindowId id, std::string_view title) override;
   void SetWindowIcon(TWindowId id, const TSurface& icon, TPixel transparentKey) override;
   TPoint WindowPosition(TWindowId id) override;
-  void Present(TWindowId id, const TSurface& pixels, const TRegion& rects) override;
+  bool LendPixels(TWindowId id, TSurface& pixels) override;
+  bool Present(TWindowId id, const TSurface& pixels, const TRegion& rects) override;
 
   TCursorHandle SystemCursor(int16_t index) override { return 0x1000 + TCursorHandle(uint16_t(index)); }
   TCursorHandle ResourceCursor(std::string_view name) override;
@@ -51,6 +55,12 @@ class THeadlessBackend : public TBackend {
   TPoint ScreenSize() override { return {1024, 768}; }
 
   // ---- for tests ----
+  // Windows lend their memory, with rows padded as a display's may be.
+  bool LendsPixels = false;
+  // The system resized the window: as a display does, the back end frees the
+  // memory the window lent and makes new memory of that size the next time
+  // it is asked for the window's pixels.
+  void ReplaceLentPixels(TWindowId id, int32_t width, int32_t height);
   void Push(const TInputEvent& e) { FQueue.push_back(e); }
   TWindow* Window(TWindowId id);
   TCursorHandle CurrentCursor() const { return FCursor; }
@@ -71,6 +81,8 @@ class THeadlessBackend : public TBackend {
   int DestroyedCursors = 0;
 
  private:
+  static void TakeNewSize(TWindow& w);
+
   uint64_t FNow = 1000;
   TWindowId FNextId = 1;
   std::map<TWindowId, TWindow> FWindows;

@@ -140,11 +140,20 @@ void TApplication::PaintPending() {
       FBackend.ShowWindow(f->FWindow, true);
       f->FPresent = TRegion({0, 0, f->FBuffer.Width, f->FBuffer.Height});
     }
-    if (!f->FPresent.IsEmpty()) {
-      FBackend.Present(f->FWindow, f->FBuffer, f->FPresent);
-      f->FPresent.Clear();
-    }
+    if (!f->FPresent.IsEmpty()) PresentForm(f);
   }
+}
+
+// Sends the form's changed pixels to the screen. When the memory its window
+// lent has gone, the form takes new pixels and is painted whole first.
+void TApplication::PresentForm(TForm* f) {
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    if (FBackend.Present(f->FWindow, f->FBuffer, f->FPresent)) break;
+    f->RepaintAll();
+    PaintForm(f);
+    f->FPresent = TRegion({0, 0, f->FBuffer.Width, f->FBuffer.Height});
+  }
+  f->FPresent.Clear();
 }
 
 }  // namespace plat

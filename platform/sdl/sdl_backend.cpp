@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <set>
 #include <string>
 
 #include "platform/controls.h"
@@ -19,6 +20,22 @@
 namespace plat {
 
 namespace {
+
+// The platform's pixels (0x00RRGGBB in 32 bits) are the surface's own.
+bool SamePixels(const SDL_Surface* s) {
+  return s->format->format == SDL_PIXELFORMAT_RGB888 || s->format->format == SDL_PIXELFORMAT_ARGB8888;
+}
+
+void CopyPixels(const TSurface& pixels, const TRect& r, SDL_Surface* s) {
+  auto* dst = static_cast<uint8_t*>(s->pixels) + size_t(r.Top) * size_t(s->pitch);
+  if (SamePixels(s)) {
+    for (int32_t y = r.Top; y < r.Bottom; ++y, dst += s->pitch)
+      std::memcpy(reinterpret_cast<Uint32*>(dst) + r.Left, pixels.Row(y) + r.Left, size_t(r.Width()) * 4);
+  } else {
+    SDL_ConvertPixels(r.Width(), r.Height(), SDL_PIXELFORMAT_RGB888, pixels.Row(r.Top) + r.Left, pixels.Stride() * 4,
+                      s->format->format, dst + size_t(r.Left) * s->format->BytesPerPixel, s->pitch);
+  }
+}
 
 uint16_t VirtualKey(SDL_Keycode k) {
   if (k >= SDLK_a && k <= SDLK_z) return uint16_t('A' + (k - SDLK_a));
@@ -77,9 +94,11 @@ class TSDLBackend : public TBackend {
     // once the pointer has left and come back, and the next press is dropped.
     SDL_SetHint(SDL_HINT_MOUSE_AUTO_CAPTURE, "1");
     OpenDisplay();
+    SDL_AddEventWatch(WatchResizes, this);
   }
 
   ~TSDLBackend() override {
+    SDL_DelEventWatch(WatchResizes, this);
     for (auto& [id, c] : FSystemCursors) SDL_FreeCursor(c);
     for (auto& [id, win] : FWindows) SDL_DestroyWindow(win);
     SDL_Quit();
@@ -200,31 +219,37 @@ class TSDLBackend : public TBackend {
     return p;
   }
 
-  void Present(TWindowId id, const TSurface& pixels, const TRegion& rects) override {
+  // SDL's frame buffer for the window (shared memory with the X server) is
+  // where the form draws, when its pixels have the platform's layout.
+  bool LendPixels(TWindowId id, TSurface& pixels) override {
     SDL_Window* w = Find(id);
-    if (!w) return;
+    FResized.erase(id);
+    SDL_Surface* s = w ? SDL_GetWindowSurface(w) : nullptr;
+    if (!s || !SamePixels(s) || SDL_MUSTLOCK(s) || s->pitch % 4 != 0) return false;
+    pixels.Borrow(static_cast<TPixel*>(s->pixels), s->w, s->h, s->pitch / 4);
+    return true;
+  }
+
+  bool Present(TWindowId id, const TSurface& pixels, const TRegion& rects) override {
+    SDL_Window* w = Find(id);
+    if (!w) return true;
+    // After the window's size changed, SDL frees the frame buffer the form
+    // draws in when next asked for it, and makes a new one.
+    if (pixels.Borrowed() && FResized.count(id)) return false;
     SDL_Surface* s = SDL_GetWindowSurface(w);
-    if (!s) return;
+    if (!s) return true;
     std::vector<SDL_Rect> sent;
     sent.reserve(rects.Rects().size());
     SDL_LockSurface(s);
-    bool same = s->format->format == SDL_PIXELFORMAT_RGB888 || s->format->format == SDL_PIXELFORMAT_ARGB8888;
     for (const TRect& r0 : rects.Rects()) {
       TRect r = r0.Intersect({0, 0, std::min(pixels.Width, s->w), std::min(pixels.Height, s->h)});
       if (r.IsEmpty()) continue;
-      auto* dst = static_cast<uint8_t*>(s->pixels) + size_t(r.Top) * size_t(s->pitch);
-      if (same) {
-        for (int32_t y = r.Top; y < r.Bottom; ++y, dst += s->pitch)
-          std::memcpy(reinterpret_cast<Uint32*>(dst) + r.Left, pixels.Row(y) + r.Left, size_t(r.Width()) * 4);
-      } else {
-        SDL_ConvertPixels(r.Width(), r.Height(), SDL_PIXELFORMAT_RGB888, pixels.Row(r.Top) + r.Left,
-                          pixels.Width * 4, s->format->format,
-                          dst + size_t(r.Left) * s->format->BytesPerPixel, s->pitch);
-      }
+      if (!pixels.Borrowed()) CopyPixels(pixels, r, s);
       sent.push_back({r.Left, r.Top, r.Width(), r.Height()});
     }
     SDL_UnlockSurface(s);
     if (!sent.empty()) SDL_UpdateWindowSurfaceRects(w, sent.data(), int(sent.size()));
+    return true;
   }
 
   TCursorHandle SystemCursor(int16_t index) override {
@@ -463,7 +488,16 @@ class TSDLBackend : public TBackend {
   }
 
  private:
+  // Heard as SDL reads the event, before SDL can be asked for the window's
+  // surface again: no frame buffer is used after SDL has dropped it.
+  static int SDLCALL WatchResizes(void* self, SDL_Event* ev) {
+    if (ev->type == SDL_WINDOWEVENT && ev->window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+      static_cast<TSDLBackend*>(self)->FResized.insert(ev->window.windowID);
+    return 0;
+  }
+
   std::map<TWindowId, SDL_Window*> FWindows;
+  std::set<TWindowId> FResized;  // windows whose frame buffer SDL has dropped
   std::map<int, SDL_Cursor*> FSystemCursors;
   char FPendingSysChar = 0;
   int FDisplayFd = -1;  // the X connection, once a window shows it is X11

@@ -174,13 +174,14 @@ class TWin32Backend : public plat::TBackend {
     return {p.x, p.y};
   }
 
-  void Present(TWindowId id, const plat::TSurface& pixels, const plat::TRegion& rects) override {
+  bool Present(TWindowId id, const plat::TSurface& pixels, const plat::TRegion& rects) override {
     TWindow* w = Find(id);
-    if (!w) return;
+    if (!w) return true;
     w->Pixels = &pixels;
     HDC dc = GetDC(w->Handle);
     for (const plat::TRect& r : rects.Rects()) Blit(dc, pixels, r);
     ReleaseDC(w->Handle, dc);
+    return true;
   }
 
   plat::TCursorHandle SystemCursor(int16_t index) override {
@@ -307,7 +308,7 @@ class TWin32Backend : public plat::TBackend {
     if (r.IsEmpty()) return;
     BITMAPINFO bi{};
     bi.bmiHeader.biSize = sizeof bi.bmiHeader;
-    bi.bmiHeader.biWidth = pixels.Width;
+    bi.bmiHeader.biWidth = pixels.Stride();
     bi.bmiHeader.biHeight = -r.Height();
     bi.bmiHeader.biPlanes = 1;
     bi.bmiHeader.biBitCount = 32;

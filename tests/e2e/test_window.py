@@ -77,6 +77,18 @@ def main():
         for each in s.windows(visible=False):
             assert s.window_property(each, "WM_CLASS") == wm_class, s.window_property(each, "WM_CLASS")
         assert s.window_property(win, "_MOTIF_WM_HINTS") == DIALOG_HINTS, s.window_property(win, "_MOTIF_WM_HINTS")
+
+        if not WINDOWS:
+            # A desktop that resizes it all the same (a tiling one) takes away the
+            # memory the window was drawn in: the game draws on, in its corner.
+            s.xdotool("windowsize", str(win), "700", "480")
+            s.wait_until(lambda: s.geometry(win)[2:] == (700, 480), timeout=5, what="the window to be resized")
+            s.wait_screen(lambda img: img.region(x + 6, y + 136, 80, 70) == first_back, timeout=5,
+                          what="the board after the resize")
+            s.click(x + 46, y + 171)
+            s.wait_screen(lambda img: img.region(x + 6, y + 136, 80, 70) != first_back, timeout=5,
+                          what="the card turned after the resize")
+            assert s.running(), "the program ended after the resize"
     print("1 passed, 0 failed")
 
 
