@@ -2,6 +2,7 @@
 #include "Memogam.h"
 
 #include <chrono>
+#include <utility>
 
 namespace board {
 
@@ -28,6 +29,11 @@ TMemoryGame::~TMemoryGame() = default;
 
 void TMemoryGame::SetPictures(const TBitmap* value) {
   FPictures->Assign(value);
+  Invalidate();
+}
+
+void TMemoryGame::SetPictures(TBitmap&& value) {
+  FPictures->Assign(std::move(value));
   Invalidate();
 }
 
@@ -272,7 +278,7 @@ const TClassInfo& TMemoryGame::ClassInfo() {
                [](TComponent* c, const TPropValue& v, const TLoadContext&) {
                  TBitmap bmp;
                  LoadBitmapValue(bmp, v);
-                 static_cast<TMemoryGame*>(c)->SetPictures(&bmp);
+                 static_cast<TMemoryGame*>(c)->SetPictures(std::move(bmp));
                }},
               {"PictureCount",
                [](TComponent* c, const TPropValue& v, const TLoadContext&) {

@@ -50,6 +50,7 @@ class TMemoryGame : public plat::TCustomControl {
   // Published, in this order.
   plat::TBitmap& Pictures() { return *FPictures; }
   void SetPictures(const plat::TBitmap* value);
+  void SetPictures(plat::TBitmap&& value);
   int32_t PictureCount() const { return FPictureCount; }
   void SetPictureCount(int32_t value);
   plat::TNotifyEvent OnNewGame;

@@ -1,9 +1,11 @@
 // Bitmaps: BMP data checked and decoded once to device pixels.
 #include <string>
+#include <utility>
 
 #include "canvas.h"
 #include "errors.h"
 #include "resources.h"
+#include "system.h"
 
 namespace plat {
 
@@ -118,6 +120,13 @@ void TBitmap::Assign(const TBitmap* other) {
   if (FCanvas) SelectObject(FCanvas.get(), this);
 }
 
+void TBitmap::Assign(TBitmap&& other) {
+  if (&other == this) return;
+  FSurface = std::move(other.FSurface);
+  FPixelFormat = other.FPixelFormat;
+  if (FCanvas) SelectObject(FCanvas.get(), this);
+}
+
 void TBitmap::LoadFromBMPData(const uint8_t* data, size_t size, std::string_view what) {
   std::string name(what);
   TPixelFormat format = pfDevice;
@@ -132,6 +141,7 @@ void TBitmap::LoadFromBMPData(const uint8_t* data, size_t size, std::string_view
 void TBitmap::LoadFromResourceName(std::string_view name) {
   auto bytes = FindResource(name);
   LoadFromBMPData(bytes.data(), bytes.size(), name);
+  ReleaseEmbeddedBytes(bytes.data(), bytes.size());
 }
 
 TCanvas& TBitmap::Canvas() {

@@ -245,6 +245,8 @@ class TBitmap {
   void SetSize(int32_t w, int32_t h);
   // A copy of the other bitmap's pixels, not a share.
   void Assign(const TBitmap* other);
+  // The other bitmap's pixels themselves, for one that is not needed after.
+  void Assign(TBitmap&& other);
   // Throws EResourceError naming `what` when the data is not a sound BMP.
   void LoadFromBMPData(const uint8_t* data, size_t size, std::string_view what);
   void LoadFromResourceName(std::string_view name);

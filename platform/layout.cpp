@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <stdexcept>
+#include <utility>
 
 #include "errors.h"
 #include "forms.h"
@@ -503,7 +504,7 @@ void RegisterPlatformClasses() {
   RegisterClass({"TImage", [](TComponent* o) -> TComponent* { return new TImage(o); },
                  Props({ControlProps(),
                         {AlignProp(), PROP("AutoSize", TImage, self->SetAutoSize(AsBool(v))),
-                         PROP("Picture", TImage, TBitmap b; LoadBitmapValue(b, v); self->SetPicture(&b)), VisibleProp(),
+                         PROP("Picture", TImage, TBitmap b; LoadBitmapValue(b, v); self->SetPicture(std::move(b))), VisibleProp(),
                          ClickProp(), DblClickProp()}})});
   RegisterClass({"TLabel", [](TComponent* o) -> TComponent* { return new TLabel(o); }, LabelProps()});
 }

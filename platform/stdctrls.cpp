@@ -1,6 +1,8 @@
 // Panels with 3D bevels, images drawn unscaled, and labels.
 #include "stdctrls.h"
 
+#include <utility>
+
 namespace plat {
 
 void Frame3D(TCanvas& canvas, TRect& rect, TColor topColor, TColor bottomColor, int width) {
@@ -91,6 +93,15 @@ TImage::TImage(TComponent* AOwner) : TGraphicControl(AOwner) {
 
 void TImage::SetPicture(const TBitmap* bmp) {
   FPicture.Assign(bmp);
+  PictureChanged();
+}
+
+void TImage::SetPicture(TBitmap&& bmp) {
+  FPicture.Assign(std::move(bmp));
+  PictureChanged();
+}
+
+void TImage::PictureChanged() {
   // A bitmap covers every pixel it has: no erase is needed under it.
   if (FPicture.Empty())
     FControlStyle &= ~csOpaque;

@@ -43,14 +43,16 @@ class TImage : public TGraphicControl {
   explicit TImage(TComponent* AOwner);
 
   TBitmap& Picture() { return FPicture; }
-  // Copies the bitmap; with AutoSize the control takes its size.
+  // Copies the bitmap (or takes it); with AutoSize the control takes its size.
   void SetPicture(const TBitmap* bmp);
+  void SetPicture(TBitmap&& bmp);
   bool AutoSize() const { return FAutoSize; }
   void SetAutoSize(bool v);
 
   void Paint() override;
 
  private:
+  void PictureChanged();
   void AdjustSize();
   TBitmap FPicture;
   bool FAutoSize = false;

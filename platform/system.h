@@ -1,6 +1,7 @@
 // What each system's own files give the shared platform (platform/linux/, platform/win32/).
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 namespace plat {
@@ -8,5 +9,10 @@ namespace plat {
 // The name the program was started under, without folder or extension; empty
 // when the system cannot say.
 std::string ProgramName();
+
+// Gives back the memory of read-only bytes the program carries, once they
+// have been decoded: the system reads them again from the program's file if
+// they are ever touched again.
+void ReleaseEmbeddedBytes(const void* data, size_t size);
 
 }  // namespace plat

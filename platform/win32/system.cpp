@@ -18,4 +18,7 @@ std::string ProgramName() {
   return FromWide(name);
 }
 
+// Windows trims a program's working set of clean pages by itself.
+void ReleaseEmbeddedBytes(const void*, size_t) {}
+
 }  // namespace plat
