@@ -10,6 +10,13 @@ using namespace plat;
 
 TForm2* Form2 = nullptr;
 
+TForm2& EndWindow() {
+  for (TForm* f : Application->Forms())
+    if (auto* end = dynamic_cast<TForm2*>(f)) return *end;
+  Application->CreateForm(Form2);
+  return *Form2;
+}
+
 TForm2::TForm2(TComponent* AOwner) : TForm(AOwner) {
   RegisterMethod("Button1Click", [this](TObject* Sender) { Button1Click(Sender); });
   RegisterMethod("CustBtn1Click", [this](TObject* Sender) { CustBtn1Click(Sender); });

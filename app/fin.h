@@ -27,4 +27,8 @@ class TForm2 : public plat::TForm {
 
 extern TForm2* Form2;
 
+// The application's end window, built the first time a game ends: nothing of
+// it is needed before.
+TForm2& EndWindow();
+
 }  // namespace app

@@ -25,7 +25,7 @@ TForm1::TForm1(TComponent* AOwner) : TForm(AOwner) {
 
 void TForm1::MemoryGame1EndOfGame(TObject*) {
   Hide();
-  Form2->Show();
+  EndWindow().Show();
 }
 
 }  // namespace app

@@ -2,10 +2,12 @@
 #include <cstdio>
 
 #include "platform/sdl/sdl_backend.h"
+#include "platform/text.h"
 #include "program.h"
 
 int main() {
   try {
+    plat::PrepareText();
     auto backend = plat::CreateSDLBackend();
     app::Run(*backend);
   } catch (const std::exception& e) {

@@ -28,7 +28,6 @@ void CreateForms(TApplication& application) {
   icon.LoadFromResourceName("icon.bmp");
   application.SetIcon(icon, RGBPixel(255, 0, 255));
   application.CreateForm(Form1);
-  application.CreateForm(Form2);
 }
 
 void Run(TBackend& backend) {

@@ -10,8 +10,8 @@ namespace app {
 // One start-up step, before the first window is made.
 void RegisterClasses();
 
-// The program's windows on a new application: the icon, the main window and
-// the hidden end-of-game window (Form1 and Form2).
+// The program's windows on a new application: the icon and the main window
+// (Form1); the end-of-game window (Form2) is built when a game first ends.
 void CreateForms(plat::TApplication& application);
 
 // The program on a display back end: its windows, then the message loop

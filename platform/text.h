@@ -103,6 +103,10 @@ constexpr uint32_t DT_NOPREFIX = 0x0800;
 int32_t DrawTextFormatted(const TLogFont& font, const TTextTarget* target, std::string_view text, TRect& rect,
                           uint32_t flags, TPixel color, bool opaque, TPixel background);
 
+// Starts the engine's slowest set-up on a thread of its own, so that it runs
+// while the display is being opened; the first use of text waits for it.
+void PrepareText();
+
 // The face file that a family name resolves to (for diagnostics and tests).
 std::string_view ResolvedFontFile(const TLogFont& font);
 

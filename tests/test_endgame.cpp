@@ -18,8 +18,7 @@ class EndGameTest : public HeadlessTest {
   void SetUp() override {
     HeadlessTest::SetUp();
     app::RegisterClasses();
-    App->CreateForm(app::Form1);
-    App->CreateForm(app::Form2);
+    app::CreateForms(*App);
     app::Form1->Show();
     App->ProcessMessages();
     Board = app::Form1->MemoryGame1;
@@ -31,6 +30,12 @@ class EndGameTest : public HeadlessTest {
     Move(app::Form1, x, y);
     Press(app::Form1, x, y);
     Release(app::Form1, x, y);
+  }
+
+  int EndWindows() {
+    int n = 0;
+    for (TForm* f : App->Forms()) n += dynamic_cast<app::TForm2*>(f) != nullptr;
+    return n;
   }
 
   // Finds every pair on the board and takes them all.
@@ -51,9 +56,10 @@ class EndGameTest : public HeadlessTest {
 TEST_F(EndGameTest, LastPairHidesTheMainWindowAndShowsTheEndWindowWithoutDealing) {
   int deals = 0;
   Board->OnNewGame = [&](TObject*) { ++deals; };
-  EXPECT_FALSE(app::Form2->Visible());
+  EXPECT_EQ(EndWindows(), 0);  // built when first needed
   FinishGame();
   EXPECT_FALSE(app::Form1->Visible());
+  ASSERT_EQ(EndWindows(), 1);
   EXPECT_TRUE(app::Form2->Visible());
   EXPECT_FALSE(Backend.Window(app::Form1->WindowId())->Visible);
   EXPECT_TRUE(Backend.Window(app::Form2->WindowId())->Visible);
@@ -218,6 +224,7 @@ TEST_F(EndGameTest, TwoRoundTrips) {
     ASSERT_TRUE(app::Form1->Visible());
   }
   FinishGame();
+  EXPECT_EQ(EndWindows(), 1);  // the same end window each time
   Click(app::Form2, 47 + 72, 232 + 16);
   EXPECT_TRUE(App->Terminated());
 }

@@ -3,6 +3,9 @@
 
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
+#include <malloc.h>
+#include <pthread.h>
+#include <sys/mman.h>
 #include FT_FREETYPE_H
 #include FT_SIZES_H
 #include FT_TRUETYPE_TABLES_H
@@ -13,6 +16,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <numbers>
@@ -94,8 +98,32 @@ struct TEngine {
   }
 };
 
+// Fontconfig reads its whole configuration (dozens of files) on first use:
+// the most costly step before the first frame, and one that needs nothing
+// from the display. It runs on a thread whose stack is given back after.
+struct TPreparation {
+  pthread_t Thread{};
+  void* Stack = nullptr;
+  bool Running = false;
+};
+constexpr size_t kPreparationStack = size_t(1) << 20;
+
+TPreparation& Preparation() {
+  static TPreparation preparation;
+  return preparation;
+}
+
+void FinishPreparation() {
+  TPreparation& p = Preparation();
+  if (!p.Running) return;
+  pthread_join(p.Thread, nullptr);
+  munmap(p.Stack, kPreparationStack);
+  p.Running = false;
+}
+
 TEngine& Engine() {
   static TEngine engine;
+  FinishPreparation();
   return engine;
 }
 
@@ -538,6 +566,26 @@ void FillTurned(const TClipper& clip, const TFontInstance& inst, int32_t x, int3
 TTextMetrics GetTextMetrics(const TLogFont& font) { return Instance(font, false)->Metrics; }
 
 int32_t TextRunWidth(const TLogFont& font, std::string_view text) { return RunWidth(*Instance(font, false), text); }
+
+void PrepareText() {
+  TPreparation& p = Preparation();
+  if (p.Running) return;
+  // One heap for both threads: a second one would keep its own pages.
+  mallopt(M_ARENA_MAX, 1);
+  p.Stack = mmap(nullptr, kPreparationStack, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK, -1, 0);
+  if (p.Stack == MAP_FAILED) return;
+  mprotect(p.Stack, 4096, PROT_NONE);  // an overflow faults rather than writes below
+  pthread_attr_t attr;
+  pthread_attr_init(&attr);
+  pthread_attr_setstack(&attr, p.Stack, kPreparationStack);
+  p.Running = pthread_create(&p.Thread, &attr, [](void*) -> void* { FcInit(); return nullptr; }, nullptr) == 0;
+  pthread_attr_destroy(&attr);
+  if (!p.Running) {
+    munmap(p.Stack, kPreparationStack);
+    return;  // the first use of text does it
+  }
+  std::atexit(FinishPreparation);  // a program that ends before any text waits for it
+}
 
 std::string_view ResolvedFontFile(const TLogFont& font) {
   TFontInstance* inst = Instance(font, false);

@@ -247,6 +247,9 @@ TTextMetrics GetTextMetrics(const TLogFont& font) { return Instance(font, false)
 
 int32_t TextRunWidth(const TLogFont& font, std::string_view text) { return RunWidth(Instance(font, false), Wide(text)); }
 
+// GDI has nothing slow to set up.
+void PrepareText() {}
+
 std::string_view ResolvedFontFile(const TLogFont& font) { return Instance(font, false).FaceName; }
 
 void DrawTextRunInRect(const TLogFont& font, const TTextTarget& target, const TRect* bounds, int32_t x, int32_t y,

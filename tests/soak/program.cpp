@@ -1,6 +1,7 @@
 // One run of the real program for the soak.
 #include "program.h"
 
+#include "app/fin.h"
 #include "app/program.h"
 
 namespace soak {
@@ -9,6 +10,7 @@ using namespace plat;
 
 TProgram::TProgram(THeadlessBackend& backend, uint64_t dealSeed) : FApp(std::make_unique<TApplication>(backend)) {
   app::CreateForms(*FApp);
+  app::EndWindow();  // at once, for its quit button to be watched
   Board()->OnNewGame = [this](TObject*) { ++FDeals; };
   Board()->SetRandomSource(std::make_unique<board::TStdRandom>(dealSeed));
   Board()->NewGame();
