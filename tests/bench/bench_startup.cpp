@@ -1,0 +1,87 @@
+// The start-up stages that come before the first frame, each on its own:
+// reading fontconfig's configuration (done on a second thread while the
+// display opens), building the main window from its layout (the end window
+// is left for later), its first paint into memory the display lends or into
+// a buffer of its own, and building the end window when a game first ends.
+#include <benchmark/benchmark.h>
+#include <fontconfig/fontconfig.h>
+
+#include <memory>
+
+#include "app/fin.h"
+#include "app/jeu.h"
+#include "app/program.h"
+#include "platform/forms.h"
+#include "platform/headless.h"
+
+namespace {
+
+using namespace plat;
+
+void BM_FontconfigSetUp(benchmark::State& state) {
+  for (auto _ : state) {
+    FcConfig* config = FcInitLoadConfigAndFonts();
+    benchmark::DoNotOptimize(config);
+    FcConfigDestroy(config);
+  }
+}
+BENCHMARK(BM_FontconfigSetUp)->Unit(benchmark::kMillisecond);
+
+// The program's windows on a fresh headless application.
+struct TStartRig {
+  THeadlessBackend Backend;
+  std::unique_ptr<TApplication> App;
+
+  explicit TStartRig(bool lend = false) {
+    Backend.LendsPixels = lend;
+    App = std::make_unique<TApplication>(Backend);
+  }
+  ~TStartRig() {
+    App.reset();
+    app::Form1 = nullptr;
+    app::Form2 = nullptr;
+  }
+};
+
+void BM_MainWindowBuilt(benchmark::State& state) {
+  app::RegisterClasses();
+  for (auto _ : state) {
+    TStartRig rig;
+    app::CreateForms(*rig.App);
+    benchmark::DoNotOptimize(app::Form1);
+  }
+}
+BENCHMARK(BM_MainWindowBuilt)->Unit(benchmark::kMillisecond);
+
+// Arg 1: the window lends its memory, and presenting copies nothing (the
+// headless back end still keeps its own record of the screen).
+void BM_MainWindowFirstPaint(benchmark::State& state) {
+  app::RegisterClasses();
+  std::unique_ptr<TStartRig> rig;
+  for (auto _ : state) {
+    state.PauseTiming();
+    rig.reset();
+    rig = std::make_unique<TStartRig>(state.range(0) != 0);
+    app::CreateForms(*rig->App);
+    state.ResumeTiming();
+    app::Form1->Show();
+    rig->App->ProcessMessages();
+  }
+}
+BENCHMARK(BM_MainWindowFirstPaint)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+void BM_EndWindowBuilt(benchmark::State& state) {
+  app::RegisterClasses();
+  std::unique_ptr<TStartRig> rig;
+  for (auto _ : state) {
+    state.PauseTiming();
+    rig.reset();
+    rig = std::make_unique<TStartRig>();
+    app::CreateForms(*rig->App);
+    state.ResumeTiming();
+    benchmark::DoNotOptimize(&app::EndWindow());
+  }
+}
+BENCHMARK(BM_EndWindowBuilt)->Unit(benchmark::kMillisecond);
+
+}  // namespace
