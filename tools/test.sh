@@ -19,7 +19,9 @@ cmake --build build-asan -j"$jobs" --target mirandelle_tests mirandelle_soak
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export LSAN_OPTIONS=suppressions="$PWD/tests/lsan.supp"
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-(cd build-asan && ctest --output-on-failure -j"$jobs" -L unit)
+# The unit tests in one process: under the sanitizers, a process per
+# test would cost most of this step in start-ups.
+build-asan/mirandelle_tests --gtest_brief=1
 (cd build-asan && ctest --output-on-failure -V -L soak)
 
 # The Windows program and its tests, in a Wine prefix of this run's own, made
@@ -33,4 +35,6 @@ export WINEPREFIX="$PWD/build-win/wine"
 rm -rf "$WINEPREFIX" "$WINEPREFIX.lock"
 trap 'wineserver -k 2>/dev/null || true' EXIT
 tools/wine-run.sh "$WINEPREFIX" cmd /c exit </dev/null >/dev/null 2>&1
-(cd build-win && ctest --output-on-failure -j"$jobs")
+tools/wine-run.sh "$WINEPREFIX" build-win/mirandelle_tests.exe --gtest_brief=1
+(cd build-win && ctest --output-on-failure -j"$jobs" -R '^program_file$')
+(cd build-win && ctest --output-on-failure -j"$jobs" -L e2e)
