@@ -8,8 +8,10 @@ foreach(f IN LISTS FILES)
   file(READ ${f} hex HEX)
   string(LENGTH "${hex}" hexlen)
   math(EXPR size "${hexlen} / 2")
-  string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," bytes "${hex}")
-  string(APPEND body "static const uint8_t kRes${i}[] = {${bytes}0};\n")
+  # One string of escapes: compilers take a long string far faster, and in far
+  # less memory, than a list of as many numbers.
+  string(REGEX REPLACE "([0-9a-f][0-9a-f])" "\\\\x\\1" bytes "${hex}")
+  string(APPEND body "static const uint8_t kRes${i}[] = \"${bytes}\";\n")
   string(APPEND table "  {\"${name}\", kRes${i}, ${size}},\n")
   math(EXPR i "${i} + 1")
 endforeach()

@@ -5,6 +5,8 @@ resources/, with the Windows program's icon and cursor files made from the same 
 # Everything is drawn from signed distance functions and anti-aliased by
 # supersampling, with the standard library only, so that the art can be
 # regenerated anywhere; nothing is random, so every run writes the same bytes.
+# The game's art also comes for screens of two and three times the density
+# (name@2x.bmp): the same drawings on a finer pixel grid, not enlargements.
 
 import colorsys
 import math
@@ -44,11 +46,14 @@ def smooth(e0, e1, x):
 # ---------------------------------------------------------------- canvas
 
 class Canvas:
-    """Straight-alpha RGBA floats; opaque canvases simply stay at alpha 1."""
+    """Straight-alpha RGBA floats; opaque canvases simply stay at alpha 1.
+    Drawings place things in logical pixels; a canvas of scale s has s x s
+    pixels for each of them (w and h are its own pixels)."""
 
-    def __init__(self, w, h, bg, alpha=1.0):
-        self.w, self.h = w, h
-        self.px = [[float(bg[0]), float(bg[1]), float(bg[2]), alpha] for _ in range(w * h)]
+    def __init__(self, w, h, bg, alpha=1.0, scale=1):
+        self.scale = scale
+        self.w, self.h = w * scale, h * scale
+        self.px = [[float(bg[0]), float(bg[1]), float(bg[2]), alpha] for _ in range(self.w * self.h)]
 
     def blend(self, i, r, g, b, a):
         if a <= 0.0:
@@ -72,9 +77,15 @@ class Canvas:
         return rows
 
     def copy_from(self, src, dx, dy):
+        """Copies a canvas of the same scale to a logical point."""
+        dx, dy = dx * self.scale, dy * self.scale
         for y in range(src.h):
             for x in range(src.w):
                 self.px[(y + dy) * self.w + x + dx] = list(src.px[y * src.w + x])
+
+    def logical(self, px, py):
+        """The logical point at the centre of a pixel."""
+        return (px + 0.5) / self.scale, (py + 0.5) / self.scale
 
 
 class Xform:
@@ -94,19 +105,20 @@ _OFFS = [(i + 0.5) / SS - 0.5 for i in range(SS)]
 
 def draw(cv, xf, sdf, shade, edges=(0.0,), bbox=None):
     """Composites one layer. sdf gives the distance to the layer's outline in
-    local units; shade(u, v, d) gives (r, g, b, a) or None, with d in pixels.
-    Pixels whose distance stays clear of every edge in `edges` are uniform
-    enough for one sample (distance functions change by at most one pixel per
-    pixel); the others are supersampled."""
-    x0, y0, x1, y1 = bbox if bbox else (0, 0, cv.w, cv.h)
+    local units; shade(u, v, d) gives (r, g, b, a) or None, with d in logical
+    pixels. Pixels whose distance stays clear of every edge in `edges` are
+    uniform enough for one sample (distance functions change by at most one
+    pixel per pixel); the others are supersampled. bbox is in logical pixels."""
+    s = cv.scale
+    x0, y0, x1, y1 = (v * s for v in bbox) if bbox else (0, 0, cv.w, cv.h)
     k = xf.k
     n = SS * SS
     for py in range(max(0, y0), min(cv.h, y1)):
         for px in range(max(0, x0), min(cv.w, x1)):
-            u, v = xf.local(px + 0.5, py + 0.5)
+            u, v = xf.local(*cv.logical(px, py))
             d = sdf(u, v) * k
             i = py * cv.w + px
-            if all(abs(d - e) > 0.75 for e in edges):
+            if all(abs(d - e) * s > 0.75 for e in edges):
                 c = shade(u, v, d)
                 if c is not None:
                     cv.blend(i, *c)
@@ -114,7 +126,7 @@ def draw(cv, xf, sdf, shade, edges=(0.0,), bbox=None):
             ar = ag = ab = aa = 0.0
             for oy in _OFFS:
                 for ox in _OFFS:
-                    su, sv = xf.local(px + 0.5 + ox, py + 0.5 + oy)
+                    su, sv = xf.local((px + 0.5 + ox) / s, (py + 0.5 + oy) / s)
                     c = shade(su, sv, sdf(su, sv) * k)
                     if c is not None:
                         r, g, b, a = c
@@ -520,11 +532,11 @@ def draw_card_back(cv, xf, hw, hh, r, bbox=None, detail=True, shadow=True, weigh
 CARD_HW, CARD_HH, CARD_R = 38.0, 33.0, 6.5
 
 
-def make_strip():
-    blank = Canvas(TILE_W, TILE_H, NAVY)
+def make_strip(scale=1):
+    blank = Canvas(TILE_W, TILE_H, NAVY, scale=scale)
     draw_card_blank(blank, Xform(TILE_W / 2, TILE_H / 2), CARD_HW, CARD_HH, CARD_R)
-    strip = Canvas(TILE_W * TILES, TILE_H, NAVY)
-    back = Canvas(TILE_W, TILE_H, NAVY)
+    strip = Canvas(TILE_W * TILES, TILE_H, NAVY, scale=scale)
+    back = Canvas(TILE_W, TILE_H, NAVY, scale=scale)
     draw_card_back(back, Xform(TILE_W / 2, TILE_H / 2), CARD_HW, CARD_HH, CARD_R)
     strip.copy_from(back, 0, 0)
     for t, (_name, shape, colour) in enumerate(FACES, start=1):
@@ -608,16 +620,18 @@ def text_sdf(segs, half_stroke):
 LOGO_W, LOGO_H = 185, 119
 
 
-def make_logo():
-    cv = Canvas(LOGO_W, LOGO_H, (0, 0, 0))
+def make_logo(scale=1):
+    cv = Canvas(LOGO_W, LOGO_H, (0, 0, 0), scale=scale)
     top, bottom = (22, 34, 104), (70, 24, 98)
     glow = (104, 92, 190)
-    for y in range(LOGO_H):
-        for x in range(LOGO_W):
+    for py in range(cv.h):
+        for px in range(cv.w):
+            # The gradients are laid out on the logical pixels' centres.
+            x, y = (v - 0.5 for v in cv.logical(px, py))
             c = mix(top, bottom, y / (LOGO_H - 1))
             g = clamp(1.0 - math.hypot((x - 92) / 80.0, (y - 44) / 52.0))
             c = mix(c, glow, 0.55 * g * g)
-            cv.px[y * LOGO_W + x] = [c[0], c[1], c[2], 1.0]
+            cv.px[py * cv.w + px] = [c[0], c[1], c[2], 1.0]
 
     # Sparkles scattered on the background.
     for sx, sy, size in [(18, 16, 5.5), (166, 20, 6.5), (30, 60, 3.5), (156, 62, 4.0),
@@ -727,8 +741,8 @@ def icon_tilted(cv, unit, margin, weight, shadow, detail, outline):
                     outline=outline, shadow=shadow and detail, weight=weight)
 
 
-def make_icon(size=32):
-    cv = Canvas(size, size, (0, 0, 0), alpha=0.0)
+def make_icon(size=32, scale=1):
+    cv = Canvas(size, size, (0, 0, 0), alpha=0.0, scale=scale)
     if size in STRAIGHT_ICONS:
         icon_straight(cv, **STRAIGHT_ICONS[size])
     else:
@@ -765,11 +779,48 @@ HAND = [
 ]
 
 
-def cursor_text():
-    lines = ["hotspot %d %d" % HAND_HOTSPOT]
-    rows = HAND + [""] * (32 - len(HAND))
-    lines += [row.ljust(32) for row in rows]
-    return "\n".join(lines) + "\n"
+def epx(rows, k):
+    """Pixel art k times larger (k = 2 or 3) by the EPX rules (Scale2x,
+    Scale3x): a block's corner takes the colour of the two neighbours that
+    meet there, so diagonals stay diagonal lines instead of staircases."""
+    h, w = len(rows), len(rows[0])
+
+    def at(x, y):
+        return rows[y][x] if 0 <= x < w and 0 <= y < h else " "
+    out = [[" "] * (w * k) for _ in range(h * k)]
+    for y in range(h):
+        for x in range(w):
+            a, b, c = at(x - 1, y - 1), at(x, y - 1), at(x + 1, y - 1)
+            d, e, f = at(x - 1, y), at(x, y), at(x + 1, y)
+            g, hh, i = at(x - 1, y + 1), at(x, y + 1), at(x + 1, y + 1)
+            db, bf, dh, hf = d == b, b == f, d == hh, hh == f
+            if k == 2:
+                block = [d if db and b != f and d != hh else e, f if bf and b != d and f != hh else e,
+                         d if dh and d != b and hh != f else e, f if hf and d != hh and b != f else e]
+            else:
+                tl = db and d != hh and b != f
+                tr = bf and b != d and f != hh
+                bl = dh and d != b and hh != f
+                br = hf and d != hh and b != f
+                block = [d if tl else e, b if (tl and e != c) or (tr and e != a) else e, f if tr else e,
+                         d if (tl and e != g) or (bl and e != a) else e, e,
+                         f if (tr and e != i) or (br and e != c) else e,
+                         d if bl else e, hh if (bl and e != i) or (br and e != g) else e, f if br else e]
+            for j, p in enumerate(block):
+                out[y * k + j // k][x * k + j % k] = p
+    return ["".join(r) for r in out]
+
+
+def cursor_text(scale=1):
+    """The hand as text, 32 x 32 logical pixels; larger scales enlarge the
+    pixel art by EPX, with the hot spot in the middle of its pixel's block
+    (EPX may round off the block's corner)."""
+    rows = [row.ljust(32) for row in HAND + [""] * (32 - len(HAND))]
+    if scale > 1:
+        rows = epx(rows, scale)
+    hot = [v * scale + scale // 2 for v in HAND_HOTSPOT]
+    lines = ["hotspot %d %d" % tuple(hot)]
+    return "\n".join(lines + rows) + "\n"
 
 
 # ---------------------------------------------------------------- quantising
@@ -1008,6 +1059,12 @@ def artwork():
     yield "logo.bmp", lambda: logo_bmp(make_logo())
     yield "icon.bmp", lambda: icon_bmp(make_icon(32))
     yield "hand.cursor", cursor_text
+    # The same for screens of two and three times the density.
+    for s in (2, 3):
+        yield "cards@%dx.bmp" % s, lambda s=s: bmp24(make_strip(s).rgb_rows())
+        yield "logo@%dx.bmp" % s, lambda s=s: logo_bmp(make_logo(s))
+        yield "icon@%dx.bmp" % s, lambda s=s: icon_bmp(make_icon(32, s))
+        yield "hand@%dx.cursor" % s, lambda s=s: cursor_text(s)
     # The desktop's icon theme, one drawing per size.
     for size in ICON_SIZES:
         yield "icons/mirandelle-%d.png" % size, lambda size=size: png_rgba(make_icon(size))
