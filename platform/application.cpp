@@ -62,11 +62,11 @@ TApplication::~TApplication() {
 }
 
 void TApplication::SetIcon(const TBitmap& icon, TPixel transparentKey) {
-  FIcon = icon.Surface();
+  FIcon.Assign(&icon);
   FIconKey = transparentKey;
   FHaveIcon = true;
   for (TForm* f : FForms)
-    if (f->WindowId()) FBackend.SetWindowIcon(f->WindowId(), FIcon, FIconKey);
+    if (f->WindowId()) FBackend.SetWindowIcon(f->WindowId(), FIcon.Picture(f->Scale()), FIconKey);
 }
 
 void TApplication::FormCreated(TForm* form) {

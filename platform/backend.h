@@ -20,7 +20,8 @@ enum class TWindowKind : uint8_t {
 
 struct TWindowParams {
   std::string Title;
-  int32_t Width = 0, Height = 0;  // the whole OS window, frame included
+  int32_t Width = 0, Height = 0;  // the whole OS window, frame included, in device pixels
+  int32_t Scale = 1;              // device pixels per logical pixel that the window is drawn at
   bool Decorated = true;          // the desktop draws caption and border
   // What the desktop offers on a decorated window besides moving and closing it.
   bool MinimizeBox = true, MaximizeBox = true;
@@ -45,6 +46,7 @@ struct TInputEvent {
     WindowLeave,
     WindowFocus,
     WindowBlur,
+    WindowScale, // the window now shows at Scale; the back end has resized it to match
     Quit,
   };
   TKind Kind = None;
@@ -56,6 +58,7 @@ struct TInputEvent {
   bool Repeat = false;
   uint32_t Shift = 0;  // ssShift, ssAlt, ssCtrl at the time of the event
   char Code = 0;
+  int32_t Scale = 0;
 };
 
 // A two-colour cursor picture: per pixel 0 transparent, 1 black, 2 white.
@@ -76,6 +79,11 @@ class TBackend {
   // Sleeps until input arrives or timeoutMs passes (negative: no limit).
   virtual bool WaitEvent(TInputEvent& e, int64_t timeoutMs) = 0;
 
+  // The scale S that a new window is drawn at: device pixels per 96-dpi
+  // logical pixel. Screen positions and sizes, pointer positions and window
+  // sizes are device pixels. A window whose scale changes later reports it
+  // with a WindowScale event.
+  virtual int32_t DisplayScale() { return 1; }
   virtual TWindowId CreateWindow(const TWindowParams& params) = 0;
   virtual void DestroyWindow(TWindowId id) = 0;
   virtual void ShowWindow(TWindowId id, bool visible) = 0;

@@ -106,7 +106,7 @@ TBitmap::~TBitmap() = default;
 
 void TBitmap::SetSize(int32_t w, int32_t h) {
   FSurface.Resize(w, h, 0);
-  if (FCanvas) SelectObject(FCanvas.get(), this);
+  PixelsReplaced();
 }
 
 void TBitmap::Assign(const TBitmap* other) {
@@ -117,14 +117,18 @@ void TBitmap::Assign(const TBitmap* other) {
   }
   FSurface = other->FSurface;
   FPixelFormat = other->FPixelFormat;
-  if (FCanvas) SelectObject(FCanvas.get(), this);
+  PixelsReplaced();
+  FResourceName = other->FResourceName;
+  FPictures = other->FPictures;
 }
 
 void TBitmap::Assign(TBitmap&& other) {
   if (&other == this) return;
   FSurface = std::move(other.FSurface);
   FPixelFormat = other.FPixelFormat;
-  if (FCanvas) SelectObject(FCanvas.get(), this);
+  PixelsReplaced();
+  FResourceName = std::move(other.FResourceName);
+  FPictures = std::move(other.FPictures);
 }
 
 void TBitmap::LoadFromBMPData(const uint8_t* data, size_t size, std::string_view what) {
@@ -135,13 +139,14 @@ void TBitmap::LoadFromBMPData(const uint8_t* data, size_t size, std::string_view
   DecodeBMP(data, size, layout, name, decoded);
   FSurface = std::move(decoded);
   FPixelFormat = format;
-  if (FCanvas) SelectObject(FCanvas.get(), this);
+  PixelsReplaced();
 }
 
 void TBitmap::LoadFromResourceName(std::string_view name) {
   auto bytes = FindResource(name);
   LoadFromBMPData(bytes.data(), bytes.size(), name);
   ReleaseEmbeddedBytes(bytes.data(), bytes.size());
+  FResourceName = name;
 }
 
 TCanvas& TBitmap::Canvas() {

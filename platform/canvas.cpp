@@ -2,6 +2,7 @@
 #include "canvas.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -115,11 +116,22 @@ void TCanvas::ClearTarget() {
 
 void TCanvas::ClipTo(const TRect& r) {
   if (!Prepare()) return;
-  FTarget.Clip.Intersect(r.Offset(FTarget.Origin.X, FTarget.Origin.Y));
+  FTarget.Clip.Intersect(DeviceRect(r));
 }
 
 TRect TCanvas::ClipRect() const {
-  return FTarget.Clip.Bounds().Offset(-FTarget.Origin.X, -FTarget.Origin.Y);
+  TRect b = FTarget.Clip.Bounds().Offset(-FTarget.Origin.X, -FTarget.Origin.Y);
+  int32_t s = FTarget.Scale;
+  return {FloorDiv(b.Left, s), FloorDiv(b.Top, s), CeilDiv(b.Right, s), CeilDiv(b.Bottom, s)};
+}
+
+TPoint TCanvas::LogicalOrigin() const {
+  assert(FTarget.Origin.X % FTarget.Scale == 0 && FTarget.Origin.Y % FTarget.Scale == 0);
+  return {FTarget.Origin.X / FTarget.Scale, FTarget.Origin.Y / FTarget.Scale};
+}
+
+TRect TCanvas::DeviceRect(const TRect& r) const {
+  return r.Scaled(FTarget.Scale).Offset(FTarget.Origin.X, FTarget.Origin.Y);
 }
 
 bool TCanvas::Prepare() {
@@ -139,6 +151,7 @@ TCanvas* TCanvas::Handle() {
 }
 
 void TCanvas::Touch(const TRect& deviceRect) {
+  if (FTarget.Bitmap) FTarget.Bitmap->PixelsChanged();
   if (!FTarget.Damage) return;
   TRect r = deviceRect.Intersect(FTarget.Clip.Bounds());
   if (!r.IsEmpty()) FTarget.Damage->Add(r);
@@ -152,6 +165,11 @@ void TCanvas::FillSpanDevice(int32_t y, int32_t x0, int32_t x1, TPixel p) {
     int32_t a = std::max({x0, c.Left, 0}), b = std::min({x1, c.Right, s.Width});
     if (a < b) std::fill(s.Row(y) + a, s.Row(y) + b, p);
   }
+}
+
+void TCanvas::FillSpan(int32_t y, int32_t x0, int32_t x1, TPixel p) {
+  const int32_t s = FTarget.Scale;
+  for (int32_t row = y * s; row < (y + 1) * s; ++row) FillSpanDevice(row, x0 * s, x1 * s, p);
 }
 
 void TCanvas::FillRectDevice(const TRect& r, TPixel p) {
@@ -168,13 +186,14 @@ void TCanvas::FillRectDevice(const TRect& r, TPixel p) {
 
 void TCanvas::FillRect(const TRect& r) {
   if (!Prepare() || FBrush.Style() == bsClear) return;
-  FillRectDevice(r.Offset(FTarget.Origin.X, FTarget.Origin.Y), ColorToPixel(FBrush.Color()));
+  FillRectDevice(DeviceRect(r), ColorToPixel(FBrush.Color()));
 }
 
-// One point of a line: a pixel, or a disc of the pen's width centred on it.
+// One point of a line (logical pixels of the target): a pixel, or a disc of
+// the pen's width centred on it.
 void TCanvas::Stamp(int32_t x, int32_t y, int width, TPixel p) {
   if (width <= 1) {
-    FillSpanDevice(y, x, x + 1, p);
+    FillSpan(y, x, x + 1, p);
     return;
   }
   int32_t lo = -(width / 2);
@@ -189,7 +208,7 @@ void TCanvas::Stamp(int32_t x, int32_t y, int width, TPixel p) {
         last = i;
       }
     }
-    if (first >= 0) FillSpanDevice(y + lo + j, x + lo + first, x + lo + last + 1, p);
+    if (first >= 0) FillSpan(y + lo + j, x + lo + first, x + lo + last + 1, p);
   }
 }
 
@@ -199,8 +218,9 @@ void TCanvas::LineTo(int32_t x, int32_t y) {
   if (!Prepare() || FPen.Style() == psClear) return;
   TPixel p = ColorToPixel(FPen.Color());
   int width = std::max(1, FPen.Width());
-  int32_t ox = FTarget.Origin.X, oy = FTarget.Origin.Y;
-  int32_t x0 = from.X + ox, y0 = from.Y + oy, x1 = x + ox, y1 = y + oy;
+  // Traced in logical pixels, so that every scale draws the same line enlarged.
+  TPoint o = LogicalOrigin();
+  int32_t x0 = from.X + o.X, y0 = from.Y + o.Y, x1 = x + o.X, y1 = y + o.Y;
   // Bresenham; a thin line leaves out its end point, a wide one is capped.
   int32_t dx = std::abs(x1 - x0), sx = x0 < x1 ? 1 : -1;
   int32_t dy = -std::abs(y1 - y0), sy = y0 < y1 ? 1 : -1;
@@ -222,7 +242,8 @@ void TCanvas::LineTo(int32_t x, int32_t y) {
     }
   }
   int32_t half = width / 2 + 1;
-  Touch({std::min(x0, x1) - half, std::min(y0, y1) - half, std::max(x0, x1) + half + 1, std::max(y0, y1) + half + 1});
+  TRect reach{std::min(x0, x1) - half, std::min(y0, y1) - half, std::max(x0, x1) + half + 1, std::max(y0, y1) + half + 1};
+  Touch(reach.Scaled(FTarget.Scale));
 }
 
 void TCanvas::Polyline(const TPoint* points, size_t count) {
@@ -235,8 +256,7 @@ void TCanvas::Rectangle(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
   if (!Prepare()) return;
   if (x2 < x1) std::swap(x1, x2);
   if (y2 < y1) std::swap(y1, y2);
-  if (FBrush.Style() == bsSolid)
-    FillRectDevice(TRect{x1, y1, x2, y2}.Offset(FTarget.Origin.X, FTarget.Origin.Y), ColorToPixel(FBrush.Color()));
+  if (FBrush.Style() == bsSolid) FillRectDevice(DeviceRect({x1, y1, x2, y2}), ColorToPixel(FBrush.Color()));
   if (FPen.Style() == psClear || x2 - x1 < 1 || y2 - y1 < 1) return;
   TPoint saved = FPenPos;
   // The outline runs on the border pixels; the closing line returns to its start.
@@ -250,11 +270,13 @@ void TCanvas::Rectangle(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
 
 void TCanvas::RoundRect(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t w, int32_t h) {
   if (!Prepare()) return;
-  int32_t ox = FTarget.Origin.X, oy = FTarget.Origin.Y;
-  TRegion shape = TRegion::RoundRect(x1 + ox, y1 + oy, x2 + ox, y2 + oy, w, h);
+  // The shape and its border are found in logical pixels of the target.
+  const int32_t s = FTarget.Scale;
+  TPoint o = LogicalOrigin();
+  TRegion shape = TRegion::RoundRect(x1 + o.X, y1 + o.Y, x2 + o.X, y2 + o.Y, w, h);
   if (FBrush.Style() == bsSolid) {
     TPixel b = ColorToPixel(FBrush.Color());
-    for (const TRect& r : shape.Rects()) FillRectDevice(r, b);
+    for (const TRect& r : shape.Rects()) FillRectDevice(r.Scaled(s), b);
   }
   if (FPen.Style() == psClear) return;
   // The outline is the shape's own border: each pixel with a neighbour
@@ -276,12 +298,13 @@ void TCanvas::RoundRect(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t 
     for (int32_t x = row.Left; x < row.Right; ++x)
       if (x == row.Left || x == row.Right - 1 || !inside(x, y - 1) || !inside(x, y + 1)) Stamp(x, y, width, p);
   }
-  Touch(bounds);
+  Touch(bounds.Scaled(s));
 }
 
+// At a scale above 1 a logical pixel reads as the top-left device pixel of its block.
 TColor TCanvas::Pixel(int32_t x, int32_t y) const {
   if (!FTarget.Surface) return clBlack;
-  int32_t dx = x + FTarget.Origin.X, dy = y + FTarget.Origin.Y;
+  int32_t dx = x * FTarget.Scale + FTarget.Origin.X, dy = y * FTarget.Scale + FTarget.Origin.Y;
   const TSurface& s = *FTarget.Surface;
   if (dx < 0 || dy < 0 || dx >= s.Width || dy >= s.Height) return clBlack;
   TPixel p = s.At(dx, dy);
@@ -290,20 +313,33 @@ TColor TCanvas::Pixel(int32_t x, int32_t y) const {
 
 void TCanvas::SetPixel(int32_t x, int32_t y, TColor c) {
   if (!Prepare()) return;
-  int32_t dx = x + FTarget.Origin.X, dy = y + FTarget.Origin.Y;
-  FillSpanDevice(dy, dx, dx + 1, ColorToPixel(c));
-  Touch({dx, dy, dx + 1, dy + 1});
+  TPoint o = LogicalOrigin();
+  FillSpan(y + o.Y, x + o.X, x + o.X + 1, ColorToPixel(c));
+  Touch(DeviceRect({x, y, x + 1, y + 1}));
 }
 
 void TCanvas::CopyFrom(const TCanvas& src, const TRect& srcRect, int32_t x, int32_t y) {
   if (!Prepare() || !src.FTarget.Surface) return;
-  const TSurface& from = *src.FTarget.Surface;
+  const int32_t k = FTarget.Scale;
+  const TDrawTarget& from = src.FTarget;
+  if (from.Scale == k) {
+    Blit(*from.Surface, srcRect.Scaled(k).Offset(from.Origin.X, from.Origin.Y), x * k + FTarget.Origin.X,
+         y * k + FTarget.Origin.Y);
+    return;
+  }
+  // Only a bitmap has pixels for other scales than its own.
+  assert(from.Bitmap && from.Scale == 1);
+  if (!from.Bitmap) return;
+  Blit(from.Bitmap->Picture(k), srcRect.Offset(from.Origin.X, from.Origin.Y).Scaled(k), x * k + FTarget.Origin.X,
+       y * k + FTarget.Origin.Y);
+}
+
+void TCanvas::Blit(const TSurface& from, const TRect& s, int32_t dx, int32_t dy) {
   TSurface& to = *FTarget.Surface;
-  // Source rectangle in the source's device pixels, cut to what exists there.
-  TRect s = srcRect.Offset(src.FTarget.Origin.X, src.FTarget.Origin.Y);
+  // Cut the source rectangle to what exists there.
   TRect sb = s.Intersect({0, 0, from.Width, from.Height});
   if (sb.IsEmpty()) return;
-  int32_t dx0 = x + FTarget.Origin.X + (sb.Left - s.Left), dy0 = y + FTarget.Origin.Y + (sb.Top - s.Top);
+  int32_t dx0 = dx + (sb.Left - s.Left), dy0 = dy + (sb.Top - s.Top);
   TRect dst = Bounds(dx0, dy0, sb.Width(), sb.Height()).Intersect({0, 0, to.Width, to.Height});
   if (dst.IsEmpty()) return;
   for (const TRect& c : FTarget.Clip.Rects()) {
@@ -318,9 +354,10 @@ void TCanvas::CopyFrom(const TCanvas& src, const TRect& srcRect, int32_t x, int3
 }
 
 void TCanvas::Draw(int32_t x, int32_t y, const TBitmap& bmp) {
-  if (bmp.Empty()) return;
-  TCanvas& src = const_cast<TBitmap&>(bmp).Canvas();
-  CopyFrom(src, {0, 0, bmp.Width(), bmp.Height()}, x, y);
+  if (bmp.Empty() || !Prepare()) return;
+  const int32_t k = FTarget.Scale;
+  Blit(bmp.Picture(k), TRect{0, 0, bmp.Width(), bmp.Height()}.Scaled(k), x * k + FTarget.Origin.X,
+       y * k + FTarget.Origin.Y);
 }
 
 TTextTarget TCanvas::TextTarget(TRect* damage) const {
@@ -328,6 +365,8 @@ TTextTarget TCanvas::TextTarget(TRect* damage) const {
   t.Surface = FTarget.Surface;
   t.Clip = &FTarget.Clip;
   t.Damage = damage;
+  t.Scale = FTarget.Scale;
+  t.Origin = FTarget.Origin;
   return t;
 }
 
@@ -339,7 +378,8 @@ void TCanvas::TextOut(int32_t x, int32_t y, std::string_view s) {
   if (OnText) OnText({false, {x, y, x, y}, 0, FFont.Color(), FFont.Log().lfEscapement, s});
   if (!Prepare()) return;
   TRect damage;
-  DrawTextRun(FFont.Log(), TextTarget(&damage), x + FTarget.Origin.X, y + FTarget.Origin.Y, s,
+  const int32_t k = FTarget.Scale;
+  DrawTextRun(FFont.Log(), TextTarget(&damage), x * k + FTarget.Origin.X, y * k + FTarget.Origin.Y, s,
               ColorToPixel(FFont.Color()), FBkMode == OPAQUE, ColorToPixel(FBrush.Color()));
   Touch(damage);
   FPenPos = {x + TextWidth(s), y};
@@ -350,10 +390,10 @@ int32_t TCanvas::DrawText(std::string_view s, TRect& r, uint32_t flags) {
   if (flags & DT_CALCRECT)
     return DrawTextFormatted(FFont.Log(), nullptr, s, r, flags, 0, false, 0);
   if (!Prepare()) return 0;
-  TRect device = r.Offset(FTarget.Origin.X, FTarget.Origin.Y);
+  TRect logical = r;
   TRect damage;
   TTextTarget t = TextTarget(&damage);
-  int32_t h = DrawTextFormatted(FFont.Log(), &t, s, device, flags, ColorToPixel(FFont.Color()), FBkMode == OPAQUE,
+  int32_t h = DrawTextFormatted(FFont.Log(), &t, s, logical, flags, ColorToPixel(FFont.Color()), FBkMode == OPAQUE,
                                 ColorToPixel(FBrush.Color()));
   Touch(damage);
   return h;
@@ -387,9 +427,11 @@ void SelectObject(HDC dc, HBITMAP bmp) {
     dc->ClearTarget();
     return;
   }
+  // A bitmap's pixels are logical: its canvas draws at scale 1.
   TDrawTarget t;
-  t.Surface = &bmp->Surface();
+  t.Surface = &bmp->FSurface;
   t.Clip = TRegion({0, 0, bmp->Width(), bmp->Height()});
+  t.Bitmap = bmp;
   dc->SetTarget(t);
 }
 

@@ -13,12 +13,18 @@
 // - Every call is clipped to the canvas's clip region; nothing outside it
 //   is read or written. Fills, lines and block copies are pixel-exact; text
 //   is anti-aliased and only its position and colour are exact.
+// - Coordinates, sizes and pen widths are logical pixels (96 per inch). A
+//   canvas whose target has a scale S draws each logical pixel as an S x S
+//   block of device pixels, so everything but text is an exact enlargement of
+//   what scale 1 draws; text is drawn with its font S times as high, and a
+//   block copy from a bitmap takes the bitmap's picture for S.
 #pragma once
 
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "component.h"
@@ -125,11 +131,15 @@ struct TTextCall {
 
 // Where a canvas draws: device pixels, the position of its origin on them,
 // its clip in device coordinates, and a region that grows by what it draws.
+// Scale is the number of device pixels per logical pixel (the origin is a
+// multiple of it); Bitmap is the bitmap whose pixels these are, if any.
 struct TDrawTarget {
   TSurface* Surface = nullptr;
   TPoint Origin;
   TRegion Clip;
   TRegion* Damage = nullptr;
+  int32_t Scale = 1;
+  TBitmap* Bitmap = nullptr;
 };
 
 class TCanvas {
@@ -195,10 +205,18 @@ class TCanvas {
  private:
   friend class TBrush;
   bool Prepare();
+  // The canvas's origin on its target, and a rectangle of the canvas on the
+  // target, in logical and in device pixels.
+  TPoint LogicalOrigin() const;
+  TRect DeviceRect(const TRect& r) const;
   void FillSpanDevice(int32_t y, int32_t x0, int32_t x1, TPixel p);
+  // One row of logical pixels of the target: Scale rows of device pixels.
+  void FillSpan(int32_t y, int32_t x0, int32_t x1, TPixel p);
   void FillRectDevice(const TRect& r, TPixel p);
   void Stamp(int32_t x, int32_t y, int width, TPixel p);
   void Touch(const TRect& deviceRect);
+  // Copies device pixels of a picture at the canvas's scale to a device point.
+  void Blit(const TSurface& from, const TRect& sourceRect, int32_t dx, int32_t dy);
   TTextTarget TextTarget(TRect* damage) const;
 
   TPen FPen;
@@ -229,8 +247,9 @@ class TCanvasState {
 
 enum TPixelFormat : uint8_t { pfDevice, pf8bit, pf24bit, pf32bit };
 
-// A bitmap in device pixels. Loaded from BMP data (8-bit palette or 24-bit)
-// and converted once; assigning copies the pixels.
+// A bitmap in logical pixels. Loaded from BMP data (8-bit palette or 24-bit)
+// and converted once; assigning copies the pixels. For a canvas of another
+// scale it also has a picture per scale (see Picture).
 class TBitmap {
  public:
   TBitmap();
@@ -251,14 +270,32 @@ class TBitmap {
   void LoadFromBMPData(const uint8_t* data, size_t size, std::string_view what);
   void LoadFromResourceName(std::string_view name);
 
-  TSurface& Surface() { return FSurface; }
+  // The pixels; whoever takes them to write may change them, so the pictures
+  // made for other scales are let go.
+  TSurface& Surface();
   const TSurface& Surface() const { return FSurface; }
   TCanvas& Canvas();
 
+  // The picture to draw at a scale (device pixels per logical pixel): the
+  // pixels themselves at 1; else the program's own drawing for that scale
+  // (name@2x.bmp beside name.bmp) when the bitmap was loaded by name and has
+  // not been drawn into since; else the pixels enlarged, each an S x S block.
+  // Made once, when first asked for; nothing is made at scale 1.
+  const TSurface& Picture(int32_t scale) const;
+  // Something was drawn into the pixels: the pictures for other scales no longer show them.
+  void PixelsChanged();
+
  private:
+  friend void SelectObject(TCanvas* dc, TBitmap* bmp);
+  // New pixels in place of the old: the canvas follows, the other scales' pictures go.
+  void PixelsReplaced();
+
   TSurface FSurface;
   TPixelFormat FPixelFormat = pfDevice;
   std::unique_ptr<TCanvas> FCanvas;
+  std::string FResourceName;  // the resource it was loaded from, while its pixels are that resource's
+  // Pictures are never changed once made, so copies of the bitmap share them.
+  mutable std::vector<std::pair<int32_t, std::shared_ptr<const TSurface>>> FPictures;
 };
 
 // The few device-context calls the controls make, over canvases.

@@ -61,15 +61,24 @@ TPoint TControl::ClientToScreen(TPoint p) const {
   p.Y += o.Y;
   if (form && form->WindowId() && Application) {
     TPoint w = Application->Backend().WindowPosition(form->WindowId());
-    p.X += w.X + form->FrameWidth();
-    p.Y += w.Y + form->FrameWidth();
+    const int32_t s = form->Scale(), f = form->FrameWidth();
+    p = {w.X + (p.X + f) * s, w.Y + (p.Y + f) * s};
   }
   return p;
 }
 
+// The one place where the screen's device pixels become logical ones: a point
+// belongs to the logical pixel whose block holds it (the division rounds
+// down, left of and above the window too).
 TPoint TControl::ScreenToClient(TPoint p) const {
-  TPoint zero = ClientToScreen({0, 0});
-  return {p.X - zero.X, p.Y - zero.Y};
+  TForm* form = GetParentForm(this);
+  TPoint o = FormOrigin();
+  if (form && form->WindowId() && Application) {
+    TPoint w = Application->Backend().WindowPosition(form->WindowId());
+    const int32_t s = form->Scale(), f = form->FrameWidth();
+    p = {FloorDiv(p.X - w.X, s) - f, FloorDiv(p.Y - w.Y, s) - f};
+  }
+  return {p.X - o.X, p.Y - o.Y};
 }
 
 void TControl::SetAlign(TAlign a) {

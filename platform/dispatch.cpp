@@ -71,6 +71,9 @@ void TApplication::DispatchInput(const TInputEvent& e) {
       case TInputEvent::WindowFocus:
         if (TForm* f = FormOfWindow(e.Window); f && f->FVisible) ActivateForm(f);
         break;
+      case TInputEvent::WindowScale:
+        if (TForm* f = FormOfWindow(e.Window)) f->SetScale(e.Scale);
+        break;
       case TInputEvent::WindowBlur:
         if (TForm* f = FormOfWindow(e.Window); f && f == FActiveForm) {
           f->FActive = false;
@@ -111,10 +114,7 @@ void TApplication::MouseInput(const TInputEvent& e) {
     form = FormOfWindow(e.Window);
     if (form && !form->FVisible) form = nullptr;
   }
-  auto toClient = [&](TForm* f) {
-    TPoint o = FBackend.WindowPosition(f->FWindow);
-    return TPoint{screen.X - o.X - f->FFrame, screen.Y - o.Y - f->FFrame};
-  };
+  auto toClient = [&](TForm* f) { return f->ScreenToClient(screen); };
   auto local = [&](TControl* c) { return c->ScreenToClient(screen); };
 
   if (form) UpdateHover(form, toClient(form));
@@ -137,10 +137,10 @@ void TApplication::MouseInput(const TInputEvent& e) {
       TControl* target = FindControl(form, toClient(form), false);
       TPoint p = local(target);
       uint64_t now = Now();
+      const int32_t slack = kDoubleClickDistance * form->Scale();
       bool dbl = FLastPressControl == target && FLastPressButton == e.Button && !FLastPressWasDouble &&
-                 now - FLastPressTime <= kDoubleClickTimeMs && std::abs(screen.X - FLastPressPos.X) <= kDoubleClickDistance &&
-                 std::abs(screen.Y - FLastPressPos.Y) <= kDoubleClickDistance &&
-                 (target->FControlStyle & csDoubleClicks);
+                 now - FLastPressTime <= kDoubleClickTimeMs && std::abs(screen.X - FLastPressPos.X) <= slack &&
+                 std::abs(screen.Y - FLastPressPos.Y) <= slack && (target->FControlStyle & csDoubleClicks);
       FLastPressControl = target;
       if (button == mbLeft) FLeftPressControl = target;
       FLastPressButton = e.Button;

@@ -140,6 +140,14 @@ void LayOut(const TMeasure& m, uint32_t flags, int32_t width, std::vector<TLine>
 
 }  // namespace
 
+TLogFont ScaledFont(const TLogFont& font, int32_t scale) {
+  TLogFont scaled = font;
+  if (scale == 1) return scaled;
+  scaled.lfHeight = (font.lfHeight != 0 ? font.lfHeight : GetTextMetrics(font).Height()) * scale;
+  scaled.lfWidth = font.lfWidth * scale;
+  return scaled;
+}
+
 int32_t DrawTextFormatted(const TLogFont& font, const TTextTarget* target, std::string_view text, TRect& rect,
                           uint32_t flags, TPixel color, bool opaque, TPixel background) {
   // The layout is upright: only single runs are drawn turned.
@@ -173,8 +181,13 @@ int32_t DrawTextFormatted(const TLogFont& font, const TTextTarget* target, std::
     else if (flags & DT_BOTTOM)
       y = rect.Bottom - lineHeight;
   }
-  const TRect* bounds = (flags & DT_NOCLIP) ? nullptr : &rect;
-  const int32_t ascent = GetTextMetrics(upright).Ascent;
+  // Placed in logical pixels, drawn in device ones.
+  const int32_t scale = target->Scale;
+  const TPoint origin = target->Origin;
+  auto device = [&](const TRect& r) { return r.Scaled(scale).Offset(origin.X, origin.Y); };
+  const TRect deviceRect = device(rect);
+  const TRect* bounds = (flags & DT_NOCLIP) ? nullptr : &deviceRect;
+  const int32_t ascent = GetTextMetrics(ScaledFont(upright, scale)).Ascent;
   std::string_view drawn(layout.Drawn);
 
   for (const TLine& line : layout.Lines) {
@@ -183,8 +196,9 @@ int32_t DrawTextFormatted(const TLogFont& font, const TTextTarget* target, std::
       x = rect.Left + (rect.Width() - line.Width) / 2;
     else if (flags & DT_RIGHT)
       x = rect.Right - line.Width;
+    const TRect cell = device(Bounds(x, y, line.Width, lineHeight));
 
-    if (opaque) FillTextRect(*target, bounds, Bounds(x, y, line.Width, lineHeight), background);
+    if (opaque) FillTextRect(*target, bounds, cell, background);
 
     // One run per stretch between tabs, each at its tab stop.
     size_t seg = line.Begin;
@@ -192,19 +206,21 @@ int32_t DrawTextFormatted(const TLogFont& font, const TTextTarget* target, std::
       bool tab = i < line.End && drawn[i] == '\t' && measure.ExpandTabs;
       if (i < line.End && !tab) continue;
       if (i > seg) {
-        int32_t sx = measure.Advance(0, line.Begin, seg);
-        DrawTextRunInRect(upright, *target, bounds, x + sx, y, drawn.substr(seg, i - seg), color, false, 0);
+        int32_t sx = measure.Advance(0, line.Begin, seg) * scale;
+        DrawTextRunInRect(upright, *target, bounds, cell.Left + sx, cell.Top, drawn.substr(seg, i - seg), color, false,
+                          0);
       }
       seg = i + 1;
     }
 
-    // The accelerator: one pixel below the baseline's first row, under its character only.
+    // The accelerator: one (logical) pixel below the baseline's first row,
+    // under its character only.
     for (size_t a : layout.Accels) {
       if (a < line.Begin || a >= line.End) continue;
-      int32_t x0 = measure.Advance(0, line.Begin, a);
-      int32_t x1 = measure.Advance(0, line.Begin, a + CharLen(drawn, a));
-      int32_t row = y + std::min(ascent + 1, std::max(0, lineHeight - 1));
-      FillTextRect(*target, bounds, Rect(x + x0, row, x + x1, row + 1), color);
+      int32_t x0 = measure.Advance(0, line.Begin, a) * scale;
+      int32_t x1 = measure.Advance(0, line.Begin, a + CharLen(drawn, a)) * scale;
+      int32_t row = cell.Top + std::min(ascent + scale, std::max(0, cell.Height() - scale));
+      FillTextRect(*target, bounds, Rect(cell.Left + x0, row, cell.Left + x1, row + scale), color);
     }
     y += lineHeight;
   }

@@ -70,11 +70,13 @@ void TForm::CreateWnd() {
     FFrame = 1;
   else
     FFrame = 0;
+  if (FScale <= 0) FScale = Application ? std::max(1, Application->Backend().DisplayScale()) : 1;
   if (Application) {
     TWindowParams w;
     w.Title = params.Caption;
-    w.Width = FWidth + 2 * FFrame;
-    w.Height = FHeight + 2 * FFrame;
+    w.Width = (FWidth + 2 * FFrame) * FScale;
+    w.Height = (FHeight + 2 * FFrame) * FScale;
+    w.Scale = FScale;
     w.Decorated = FFrame == 0 && (params.Style & WS_CAPTION) == WS_CAPTION;
     w.MinimizeBox = params.Style & WS_MINIMIZEBOX;
     w.MaximizeBox = params.Style & WS_MAXIMIZEBOX;
@@ -84,7 +86,8 @@ void TForm::CreateWnd() {
     w.Kind = params.Kind;
     FWindowKind = params.Kind;
     FWindow = Application->Backend().CreateWindow(w);
-    if (Application->FHaveIcon) Application->Backend().SetWindowIcon(FWindow, Application->FIcon, Application->FIconKey);
+    if (Application->FHaveIcon)
+      Application->Backend().SetWindowIcon(FWindow, Application->FIcon.Picture(FScale), Application->FIconKey);
   }
   TakePixels();
   TWinControl::CreateWnd();
@@ -94,7 +97,7 @@ void TForm::CreateWnd() {
 // The window's pixels: the display's own memory where it lends it, so that
 // nothing is copied to present them, else a buffer of the form's.
 void TForm::TakePixels() {
-  int32_t w = FWidth + 2 * FFrame, h = FHeight + 2 * FFrame;
+  int32_t w = (FWidth + 2 * FFrame) * Scale(), h = (FHeight + 2 * FFrame) * Scale();
   TPixel fill = ColorToPixel(FColor);
   if (!FWindow || !Application->Backend().LendPixels(FWindow, FBuffer) || FBuffer.Width != w || FBuffer.Height != h) {
     FBuffer.Resize(w, h, fill);
@@ -124,27 +127,41 @@ void TForm::DestroyWnd() {
   // Memory the window lent went with it.
   if (FBuffer.Borrowed()) FBuffer = TSurface();
   FOnScreen = false;
+  FScale = 0;
   TWinControl::DestroyWnd();
 }
 
-// The classic raised dialog frame, outermost ring first.
+void TForm::SetScale(int32_t scale) {
+  scale = std::max(1, scale);
+  if (scale == FScale) return;
+  FScale = scale;
+  if (!FHandleAllocated) return;
+  if (Application && FWindow && Application->FHaveIcon)
+    Application->Backend().SetWindowIcon(FWindow, Application->FIcon.Picture(FScale), Application->FIconKey);
+  RepaintAll();
+  // The next paint pass draws it all and sends it whole.
+  FPresent = TRegion({0, 0, FBuffer.Width, FBuffer.Height});
+}
+
+// The classic raised dialog frame, outermost ring first; each ring is one
+// logical pixel wide.
 void TForm::PaintFrame() {
   if (FFrame == 0) return;
   const TColor lightOuter = cl3DLight, darkOuter = cl3DDkShadow;
   const TColor lightInner = clBtnHighlight, darkInner = clBtnShadow;
-  int32_t w = FBuffer.Width, h = FBuffer.Height;
+  const TRect area = WindowArea();
+  const int32_t w = area.Width(), h = area.Height();
+  auto fill = [&](const TRect& r, TPixel p) {
+    TRect d = r.Scaled(Scale());
+    for (int32_t y = d.Top; y < d.Bottom; ++y) std::fill(FBuffer.Row(y) + d.Left, FBuffer.Row(y) + d.Right, p);
+  };
+  // Top and left in the first colour; bottom and right, with the two far corners, in the second.
   auto ring = [&](int i, TColor tl, TColor br) {
     TPixel a = ColorToPixel(tl), b = ColorToPixel(br);
-    for (int32_t x = i; x < w - i; ++x) {
-      FBuffer.Row(i)[x] = a;
-      FBuffer.Row(h - 1 - i)[x] = b;
-    }
-    for (int32_t y = i; y < h - i; ++y) {
-      FBuffer.Row(y)[i] = a;
-      FBuffer.Row(y)[w - 1 - i] = b;
-    }
-    FBuffer.Row(h - 1 - i)[i] = b;
-    FBuffer.Row(i)[w - 1 - i] = b;
+    fill({i, i, w - 1 - i, i + 1}, a);
+    fill({i, i + 1, i + 1, h - 1 - i}, a);
+    fill({i, h - 1 - i, w - i, h - i}, b);
+    fill({w - 1 - i, i, w - i, h - 1 - i}, b);
   };
   if (FFrame == 1) {
     ring(0, clWindowFrame, clWindowFrame);
@@ -153,7 +170,7 @@ void TForm::PaintFrame() {
     ring(1, lightInner, darkInner);
     for (int i = 2; i < FFrame; ++i) ring(i, clBtnFace, clBtnFace);
   }
-  FPresent.Add({0, 0, w, h});
+  FPresent.Add({0, 0, FBuffer.Width, FBuffer.Height});
 }
 
 void TForm::SetVisible(bool v) {
@@ -286,13 +303,39 @@ void TScreen::SetCursors(int index, TCursorHandle cursor) {
   if (Application) Application->UpdateCursor();
 }
 
+namespace {
+
+// Each pixel of a cursor becomes a k x k block; the hot spot goes to the
+// middle of its pixel's block, as in the drawings made for each scale.
+TCursorImage EnlargeCursor(const TCursorImage& from, int32_t k) {
+  TCursorImage to;
+  to.Width = from.Width * k;
+  to.Height = from.Height * k;
+  to.HotX = from.HotX * k + k / 2;
+  to.HotY = from.HotY * k + k / 2;
+  to.Pixels.resize(size_t(to.Width) * size_t(to.Height));
+  for (int32_t y = 0; y < to.Height; ++y)
+    for (int32_t x = 0; x < to.Width; ++x)
+      to.Pixels[size_t(y) * size_t(to.Width) + size_t(x)] = from.Pixels[size_t(y / k) * size_t(from.Width) + size_t(x / k)];
+  return to;
+}
+
+}  // namespace
+
 TCursorHandle LoadCursor(std::string_view name) {
   if (!Application) return 0;
   if (TCursorHandle own = Application->Backend().ResourceCursor(name)) return own;
   std::string file;
   for (char c : name) file += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   file += ".cursor";
-  auto data = TryFindResource(file);
+  // The drawing for the display's scale, or else the plain one enlarged.
+  const int32_t scale = std::max(1, Application->Backend().DisplayScale());
+  int32_t enlarge = 1;
+  auto data = scale > 1 ? TryFindResource(ScaledResourceName(file, scale)) : std::span<const uint8_t>();
+  if (!data.data()) {
+    data = TryFindResource(file);
+    enlarge = scale;
+  }
   if (!data.data()) return 0;
   // A text picture: "hotspot X Y", then rows of 'X' (black), '.' (white), ' ' (clear).
   std::string_view text(reinterpret_cast<const char*>(data.data()), data.size());
@@ -317,6 +360,7 @@ TCursorHandle LoadCursor(std::string_view name) {
       char c = rows[size_t(y)][x];
       image.Pixels[size_t(y) * size_t(image.Width) + x] = c == 'X' ? 1 : c == '.' ? 2 : 0;
     }
+  if (enlarge > 1) image = EnlargeCursor(image, enlarge);
   return Application->Backend().CreateCursor(image);
 }
 

@@ -76,10 +76,19 @@ class TForm : public TCustomControl {
 
   // The frame that the platform draws around the client area (0 when the desktop decorates).
   int32_t FrameWidth() const { return FFrame; }
+  // Device pixels per logical pixel of the form's window: its buffer is that
+  // many times its size, frame included. A top-level form's Left and Top are
+  // its place on the screen, in the screen's own pixels.
+  int32_t Scale() const { return FScale > 0 ? FScale : 1; }
+  // Draws the window at another scale from now on: a window that exists gets
+  // a buffer of the new size, painted anew (the back end reports such
+  // changes). Before the window is made it says what the window will be
+  // drawn at; otherwise a window takes the display's scale.
+  void SetScale(int32_t scale);
   // The kind of OS window the form was made as (menus and hints are windows of their own).
   TWindowKind WindowKind() const { return FWindowKind; }
   TWindowId WindowId() const { return FWindow; }
-  // The whole window's pixels, frame included.
+  // The whole window's pixels, frame included, in device pixels.
   const TSurface& Buffer() const { return FBuffer; }
   TSurface& Buffer() { return FBuffer; }
   const TRegion& PendingPresent() const { return FPresent; }
@@ -108,6 +117,8 @@ class TForm : public TCustomControl {
   void RepaintAll();
   void InvalidateAll();
   void FocusControlChanged(TWinControl* c);
+  // The window's pixels in logical units, frame included.
+  TRect WindowArea() const { return {0, 0, FBuffer.Width / Scale(), FBuffer.Height / Scale()}; }
 
   TWinControl* FActiveControl = nullptr;
   bool FActive = false;
@@ -116,6 +127,7 @@ class TForm : public TCustomControl {
   TWindowId FWindow = 0;
   TWindowKind FWindowKind = TWindowKind::Normal;
   int32_t FFrame = 0;
+  int32_t FScale = 0;  // 0 until chosen: the display's when the window is made
   TSurface FBuffer;
   TRegion FPresent;
   std::vector<std::pair<std::string, TNotifyEvent>> FMethods;
@@ -299,7 +311,7 @@ class TApplication : public TComponent {
   uint8_t FLastPressButton = 0xFF;
   bool FLastPressWasDouble = false;
   std::vector<TControlCanvas*> FBoundCanvases;
-  TSurface FIcon;
+  TBitmap FIcon;
   TPixel FIconKey = 0;
   bool FHaveIcon = false;
   TCursorHandle FShownCursor = 0;

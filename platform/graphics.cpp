@@ -171,6 +171,11 @@ void TRegion::Offset(int32_t dx, int32_t dy) {
   for (TRect& r : FRects) r = r.Offset(dx, dy);
 }
 
+void TRegion::Scale(int32_t s) {
+  if (s == 1) return;
+  for (TRect& r : FRects) r = r.Scaled(s);
+}
+
 TSurface& TSurface::operator=(const TSurface& other) {
   if (this == &other) return *this;
   FBorrowed = nullptr;

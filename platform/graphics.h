@@ -69,11 +69,18 @@ struct TRect {
   bool IsEmpty() const { return Right <= Left || Bottom <= Top; }
   bool Contains(int32_t x, int32_t y) const { return x >= Left && x < Right && y >= Top && y < Bottom; }
   TRect Offset(int32_t dx, int32_t dy) const { return {Left + dx, Top + dy, Right + dx, Bottom + dy}; }
+  // The same rectangle in device pixels, each logical pixel an s x s block.
+  TRect Scaled(int32_t s) const { return {Left * s, Top * s, Right * s, Bottom * s}; }
   TRect Intersect(const TRect& o) const;
   // The smallest rectangle holding both; an empty side is ignored.
   TRect Union(const TRect& o) const;
   friend bool operator==(const TRect&, const TRect&) = default;
 };
+
+// Division rounding towards minus infinity: the logical pixel that holds a
+// device pixel, left or above the origin too.
+constexpr int32_t FloorDiv(int32_t a, int32_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
+constexpr int32_t CeilDiv(int32_t a, int32_t b) { return -FloorDiv(-a, b); }
 
 inline TRect Rect(int32_t l, int32_t t, int32_t r, int32_t b) { return {l, t, r, b}; }
 inline TRect Bounds(int32_t l, int32_t t, int32_t w, int32_t h) { return {l, t, l + w, t + h}; }
@@ -99,6 +106,8 @@ class TRegion {
   void Intersect(const TRect& r);
   void Intersect(const TRegion& r);
   void Offset(int32_t dx, int32_t dy);
+  // From logical to device pixels: each rectangle's corners times s.
+  void Scale(int32_t s);
   friend bool operator==(const TRegion&, const TRegion&) = default;
 
  private:

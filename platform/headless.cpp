@@ -143,6 +143,23 @@ THeadlessBackend::TWindow* THeadlessBackend::Window(TWindowId id) {
   return it == FWindows.end() ? nullptr : &it->second;
 }
 
+void THeadlessBackend::ChangeWindowScale(TWindowId id, int32_t scale) {
+  TWindow* w = Window(id);
+  if (!w) return;
+  TWindowParams& p = w->Params;
+  p.Width = p.Width / p.Scale * scale;
+  p.Height = p.Height / p.Scale * scale;
+  p.Scale = scale;
+  w->Screen.Resize(p.Width, p.Height, 0);
+  // Memory the window lent is of the old size: the display makes new memory.
+  if (w->Lent.Width) w->Resized = {p.Width, p.Height};
+  TInputEvent e;
+  e.Kind = TInputEvent::WindowScale;
+  e.Window = id;
+  e.Scale = scale;
+  Push(e);
+}
+
 void THeadlessBackend::Advance(TApplication& app, uint64_t ms) {
   uint64_t target = FNow + ms;
   app.ProcessMessages();

@@ -32,6 +32,7 @@ class THeadlessBackend : public TBackend {
   bool PollEvent(TInputEvent& e) override;
   bool WaitEvent(TInputEvent& e, int64_t timeoutMs) override;
 
+  int32_t DisplayScale() override { return FScale; }
   TWindowId CreateWindow(const TWindowParams& params) override;
   void DestroyWindow(TWindowId id) override;
   void ShowWindow(TWindowId id, bool visible) override;
@@ -52,7 +53,8 @@ class THeadlessBackend : public TBackend {
   bool OpenDocument(std::string_view target) override;
 
   TPoint GlobalMouse() override { return FMouse; }
-  TPoint ScreenSize() override { return {1024, 768}; }
+  // A screen of 1024 x 768 logical pixels.
+  TPoint ScreenSize() override { return {1024 * FScale, 768 * FScale}; }
 
   // ---- for tests ----
   // Windows lend their memory, with rows padded as a display's may be.
@@ -69,6 +71,11 @@ class THeadlessBackend : public TBackend {
   // Moves the virtual clock at once, as a machine waking from sleep does:
   // the timers find themselves overdue at the next ProcessMessages.
   void Jump(uint64_t ms) { FNow += ms; }
+  // The scale of the windows made from now on (and of the screen).
+  void SetScale(int32_t scale) { FScale = scale; }
+  // Moves a window to a screen of another scale, as a desktop would: the
+  // window takes the size for it and the platform hears of the change.
+  void ChangeWindowScale(TWindowId id, int32_t scale);
 
   bool ClipboardFails = false;
   bool OpenerFails = false;
@@ -84,6 +91,7 @@ class THeadlessBackend : public TBackend {
   static void TakeNewSize(TWindow& w);
 
   uint64_t FNow = 1000;
+  int32_t FScale = 1;
   TWindowId FNextId = 1;
   std::map<TWindowId, TWindow> FWindows;
   std::deque<TInputEvent> FQueue;

@@ -46,17 +46,25 @@ void THintWindow::ActivateHint(TPoint screen, std::string_view text) {
   TRect r{0, 0, kHintMaxWidth, 0};
   c.DrawText(text, r, kHintTextFlags | DT_CALCRECT);
   int32_t w = r.Width() + 8, h = r.Height() + 4;
+  // The hint is drawn at the scale of its control's window; the screen is in device pixels.
+  const int32_t s = ScaleAtHint();
   TPoint size = Application ? Application->Backend().ScreenSize() : TPoint{1024, 768};
   int32_t x = screen.X, y = screen.Y;
-  if (x + w > size.X) x = size.X - w;
+  if (x + w * s > size.X) x = size.X - w * s;
   // No room below the pointer: the hint goes above it, clear of the cursor.
-  if (y + h > size.Y) y = screen.Y - kHintCursorMargin - h - 2;
+  if (y + h * s > size.Y) y = screen.Y - (kHintCursorMargin + h + 2) * s;
   x = std::max(0, x);
   y = std::max(0, y);
   // The OS window is made where the hint shows, so a new one each time.
   DestroyWnd();
+  SetScale(s);
   SetBounds(x, y, w, h);
   Show();
+}
+
+int32_t THintWindow::ScaleAtHint() const {
+  if (TForm* form = FControl ? GetParentForm(FControl) : nullptr) return form->Scale();
+  return Application ? Application->Backend().DisplayScale() : 1;
 }
 
 void THintWindow::ReleaseHint() {
@@ -111,7 +119,7 @@ void THintWindow::Tick() {
     return;
   }
   TPoint p = Application->Backend().GlobalMouse();
-  ActivateHint({p.X, p.Y + kHintCursorMargin}, FControl->Hint());
+  ActivateHint({p.X, p.Y + kHintCursorMargin * ScaleAtHint()}, FControl->Hint());
   StartTimer(kHintHidePauseMs);
 }
 

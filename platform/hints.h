@@ -11,7 +11,8 @@ namespace plat {
 // How long the pointer rests on a control before its hint shows, and how long the hint stays.
 constexpr uint32_t kHintPauseMs = 500;
 constexpr uint32_t kHintHidePauseMs = 5000;
-// The hint's top edge below the pointer's hot spot, clear of the cursor's picture.
+// The hint's top edge below the pointer's hot spot, clear of the cursor's
+// picture (logical pixels: the cursor is drawn at the window's scale).
 constexpr int32_t kHintCursorMargin = 20;
 // Hint text wider than this wraps onto more lines.
 constexpr int32_t kHintMaxWidth = 300;
@@ -40,6 +41,8 @@ class THintWindow : public TForm {
   void Follow(TControl* control);
   void Tick();
   void StartTimer(uint32_t ms);
+  // The scale of the window whose control's hint this is.
+  int32_t ScaleAtHint() const;
 
   TTimer* FTimer;
   TControl* FControl = nullptr;

@@ -132,16 +132,20 @@ void TMenuWindow::Open(TPopupMenu* menu, TPoint screen) {
   }
   int32_t w = 2 * kMenuBorder + kTextLeft + widest + kTextRight;
   int32_t h = 2 * kMenuBorder + FItemHeight * items->Count();
+  // The menu is drawn at the scale of the window it opens from.
+  TForm* from = Application->ActiveForm();
+  const int32_t s = from ? from->Scale() : Application->Backend().DisplayScale();
   // The corner goes at the pointer; near the screen's right or bottom edge
   // the menu opens to the other side, and never leaves the screen.
   TPoint screenSize = Application->Backend().ScreenSize();
   int32_t x = screen.X, y = screen.Y;
-  if (x + w > screenSize.X) x = std::max(0, x - w);
-  if (y + h > screenSize.Y) y = std::max(0, y - h);
+  if (x + w * s > screenSize.X) x = std::max(0, x - w * s);
+  if (y + h * s > screenSize.Y) y = std::max(0, y - h * s);
   // The OS window is made where the menu opens, so a new one each time.
   DestroyWnd();
+  SetScale(s);
   SetBounds(x, y, w, h);
-  FPreviousActive = Application->ActiveForm();
+  FPreviousActive = from;
   Show();
 }
 
@@ -267,7 +271,7 @@ void InstallPopupServices(TApplication& app) {
     // does nothing else: the player only meant to close the menu.
     if (!gMenuWindow || !gMenuWindow->Visible() || !Application) return false;
     TPoint o = Application->Backend().WindowPosition(gMenuWindow->WindowId());
-    TRect area = Bounds(o.X, o.Y, gMenuWindow->Width(), gMenuWindow->Height());
+    TRect area = Bounds(o.X, o.Y, gMenuWindow->Buffer().Width, gMenuWindow->Buffer().Height);
     if (area.Contains(e.ScreenX, e.ScreenY)) return false;
     gMenuWindow->Close(-1);
     return true;

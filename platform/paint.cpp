@@ -43,6 +43,7 @@ TRegion TApplication::DrawableRegion(TForm* f, TControl* c) const {
     r.Intersect(Bounds(o.X, o.Y, c->FWidth, c->FHeight));
   }
   r.Offset(f->FFrame, f->FFrame);
+  r.Scale(f->Scale());
   return r;
 }
 
@@ -52,8 +53,9 @@ void TApplication::BindCanvas(TControlCanvas* canvas, TControl* control) {
   form->HandleNeeded();
   TDrawTarget t;
   t.Surface = &form->FBuffer;
+  t.Scale = form->Scale();
   TPoint o = control->FormOrigin();
-  t.Origin = {o.X + form->FFrame, o.Y + form->FFrame};
+  t.Origin = {(o.X + form->FFrame) * t.Scale, (o.Y + form->FFrame) * t.Scale};
   // A control that is not showing has no pixels on the screen to draw on.
   if (control->Showing()) t.Clip = DrawableRegion(form, control);
   t.Damage = &form->FPresent;
@@ -79,28 +81,34 @@ void TApplication::PaintWinControl(TForm* f, TWinControl* c) {
   rgn.Intersect(PaintClip(c));
   rgn.Offset(f->FFrame, f->FFrame);
   // The window keeps the size it was made with: nothing is painted beyond its pixels.
-  rgn.Intersect(TRect{0, 0, f->FBuffer.Width, f->FBuffer.Height});
+  rgn.Intersect(f->WindowArea());
   bool erase = c->FEraseNeeded && !(c->FControlStyle & csOpaque);
   c->FUpdateRgn.Clear();
   c->FEraseNeeded = false;
   if (rgn.IsEmpty()) return;
   ReleaseCanvases();
+  // Found in logical pixels, painted and sent in device ones.
+  const int32_t s = f->Scale();
+  TRegion deviceRgn = rgn;
+  deviceRgn.Scale(s);
   if (erase) {
     TPixel bg = ColorToPixel(c->FColor);
-    for (const TRect& r : rgn.Rects())
+    for (const TRect& r : deviceRgn.Rects())
       for (int32_t y = r.Top; y < r.Bottom; ++y) std::fill(f->FBuffer.Row(y) + r.Left, f->FBuffer.Row(y) + r.Right, bg);
   }
-  TPoint device{o.X + f->FFrame, o.Y + f->FFrame};
+  TPoint inBuffer{o.X + f->FFrame, o.Y + f->FFrame};
   auto bind = [&](TCanvas& canvas, TPoint origin, const TRegion& clip) {
     TDrawTarget t;
     t.Surface = &f->FBuffer;
-    t.Origin = origin;
+    t.Origin = {origin.X * s, origin.Y * s};
     t.Clip = clip;
+    t.Clip.Scale(s);
     t.Damage = nullptr;
+    t.Scale = s;
     canvas.SetTarget(t);
   };
   if (auto* cc = dynamic_cast<TCustomControl*>(c)) {
-    bind(cc->Canvas(), device, rgn);
+    bind(cc->Canvas(), inBuffer, rgn);
     Guard([&] { cc->PaintWindow(); });
     cc->Canvas().ClearTarget();
   } else {
@@ -109,7 +117,7 @@ void TApplication::PaintWinControl(TForm* f, TWinControl* c) {
   for (TControl* child : c->FControls) {
     if (child->IsWindowed() || !child->FVisible) continue;
     auto* g = static_cast<TGraphicControl*>(child);
-    TRect box = Bounds(device.X + g->FLeft, device.Y + g->FTop, g->FWidth, g->FHeight);
+    TRect box = Bounds(inBuffer.X + g->FLeft, inBuffer.Y + g->FTop, g->FWidth, g->FHeight);
     TRegion clip = rgn;
     clip.Intersect(box);
     if (clip.IsEmpty()) continue;
@@ -117,7 +125,7 @@ void TApplication::PaintWinControl(TForm* f, TWinControl* c) {
     Guard([&] { g->Paint(); });
     g->Canvas().ClearTarget();
   }
-  for (const TRect& r : rgn.Rects()) f->FPresent.Add(r);
+  for (const TRect& r : deviceRgn.Rects()) f->FPresent.Add(r);
 }
 
 void TApplication::PaintForm(TForm* f) {

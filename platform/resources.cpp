@@ -21,6 +21,12 @@ std::span<const uint8_t> TryFindResource(std::string_view name) {
   return {};
 }
 
+std::string ScaledResourceName(std::string_view name, int32_t scale) {
+  size_t dot = name.rfind('.');
+  if (dot == std::string_view::npos) dot = name.size();
+  return std::string(name.substr(0, dot)) + "@" + std::to_string(scale) + "x" + std::string(name.substr(dot));
+}
+
 std::span<const uint8_t> FindResource(std::string_view name) {
   auto r = TryFindResource(name);
   if (r.data() == nullptr) throw EResourceError("ressource \"" + std::string(name) + "\" absente du programme");

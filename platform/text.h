@@ -47,11 +47,18 @@ struct TTextMetrics {
 };
 
 // Where a text run lands: device pixels, the clip (device coordinates) and a
-// damage rectangle that grows by every pixel the run may have touched.
+// damage rectangle that grows by every pixel the run may have touched. Scale
+// is the number of device pixels per logical pixel: a run is drawn with its
+// font Scale times as high (sharp, not enlarged) and its pen moved by Scale
+// times the font's own advances, so that it covers exactly Scale times the
+// width it measures. Origin places DrawTextFormatted's rectangle, which is in
+// logical pixels: a logical point p is the device point p x Scale + Origin.
 struct TTextTarget {
   TSurface* Surface = nullptr;
   const TRegion* Clip = nullptr;
   TRect* Damage = nullptr;
+  int32_t Scale = 1;
+  TPoint Origin;
 };
 
 // Metrics of the font (escapement ignored: these are the upright extents).
@@ -61,8 +68,8 @@ TTextMetrics GetTextMetrics(const TLogFont& font);
 // that are not valid UTF-8 are taken as Latin-1.
 int32_t TextRunWidth(const TLogFont& font, std::string_view text);
 
-// Draws a run of UTF-8 text. (x, y) is the top-left corner of the upright
-// character cell, in device pixels; with an escapement the run turns about
+// Draws a run of UTF-8 text at the target's scale. (x, y) is the top-left
+// corner of the upright character cell, in device pixels; with an escapement the run turns about
 // that point. Glyphs are anti-aliased and blended over what is there; with
 // opaque set, the run's character cells are first filled with background.
 // Underline and strike-out follow the run and its turn.
@@ -78,6 +85,10 @@ void DrawTextRunInRect(const TLogFont& font, const TTextTarget& target, const TR
 // surface, the target's clip and bounds (when given); grows the damage.
 void FillTextRect(const TTextTarget& target, const TRect* bounds, const TRect& r, TPixel color);
 
+// The font that draws text Scale times as large: its height (and width, when
+// set) times the scale; a font of the default height gets its cell's height.
+TLogFont ScaledFont(const TLogFont& font, int32_t scale);
+
 // Format bits of DrawTextFormatted, with the values programs store.
 constexpr uint32_t DT_TOP = 0x0000;
 constexpr uint32_t DT_LEFT = 0x0000;
@@ -92,14 +103,16 @@ constexpr uint32_t DT_NOCLIP = 0x0100;
 constexpr uint32_t DT_CALCRECT = 0x0400;
 constexpr uint32_t DT_NOPREFIX = 0x0800;
 
-// Lays out and draws text in a rectangle (device pixels) by the format bits:
+// Lays out and draws text in a rectangle (logical pixels, placed on the
+// target by its Scale and Origin) by the format bits:
 // lines break at "\n" (and at blanks with DT_WORDBREAK), tabs expand to eight
 // average characters with DT_EXPANDTABS, "&" underlines the next character and
 // "&&" draws one "&" unless DT_NOPREFIX, and every pixel is clipped to the
 // rectangle unless DT_NOCLIP. With DT_CALCRECT nothing is drawn: the
 // rectangle's right and bottom are set to fit the text as laid out (the
-// widest line, the lines' height). Returns the height of
-// the laid-out text. The target may be null with DT_CALCRECT.
+// widest line, the lines' height). Returns the height of the laid-out text.
+// The target may be null with DT_CALCRECT. The layout is made in logical
+// pixels, the same at every scale; each run is drawn at the target's scale.
 int32_t DrawTextFormatted(const TLogFont& font, const TTextTarget* target, std::string_view text, TRect& rect,
                           uint32_t flags, TPixel color, bool opaque, TPixel background);
 

@@ -26,10 +26,12 @@ class HeadlessTest : public ::testing::Test {
     return f;
   }
 
-  // Screen point of a client point of a shown form.
+  // Screen point of a client point of a shown form (the top-left device
+  // pixel of that logical pixel).
   plat::TPoint ScreenOf(plat::TForm* f, int32_t x, int32_t y) {
     plat::TPoint o = Backend.WindowPosition(f->WindowId());
-    return {o.X + f->FrameWidth() + x, o.Y + f->FrameWidth() + y};
+    const int32_t s = f->Scale(), frame = f->FrameWidth();
+    return {o.X + (frame + x) * s, o.Y + (frame + y) * s};
   }
 
   // A mouse event at client coordinates of a shown form.
@@ -85,13 +87,16 @@ class HeadlessTest : public ::testing::Test {
   // Moves the virtual clock; timers fire at the times they fall due.
   void Advance(uint64_t ms) { Backend.Advance(*App, ms); }
 
-  // A pixel of a form's client area as the screen shows it.
+  // A pixel of a form's client area as the screen shows it (at a scale, the
+  // top-left device pixel of its block).
   plat::TPixel ScreenPixel(plat::TForm* f, int32_t x, int32_t y) {
     auto* w = Backend.Window(f->WindowId());
-    return w->Screen.At(x + f->FrameWidth(), y + f->FrameWidth());
+    return w->Screen.At((x + f->FrameWidth()) * f->Scale(), (y + f->FrameWidth()) * f->Scale());
   }
   // A pixel of a form's client area in its back buffer.
-  plat::TPixel BufferPixel(plat::TForm* f, int32_t x, int32_t y) { return f->Buffer().At(x + f->FrameWidth(), y + f->FrameWidth()); }
+  plat::TPixel BufferPixel(plat::TForm* f, int32_t x, int32_t y) {
+    return f->Buffer().At((x + f->FrameWidth()) * f->Scale(), (y + f->FrameWidth()) * f->Scale());
+  }
 
   plat::THeadlessBackend Backend;
   std::unique_ptr<plat::TApplication> App;

@@ -595,22 +595,26 @@ std::string_view ResolvedFontFile(const TLogFont& font) {
 void DrawTextRunInRect(const TLogFont& font, const TTextTarget& target, const TRect* bounds, int32_t x, int32_t y,
                        std::string_view text, TPixel color, bool opaque, TPixel background) {
   if (!target.Surface || text.empty()) return;
-  TFontInstance& inst = *Instance(font, font.lfEscapement % 3600 != 0);
-  TFontInstance& upright = *inst.Upright;
+  // At a scale the glyphs come from the font that many times as high, and the
+  // pen moves by the advances of the font itself times the scale: a run
+  // covers exactly the width it measures, enlarged.
+  const int32_t k = std::max(1, target.Scale);
+  TFontInstance& inst = *Instance(k == 1 ? font : ScaledFont(font, k), font.lfEscapement % 3600 != 0);
+  TFontInstance& upright = k == 1 ? *inst.Upright : *Instance(font, false);
   TClipper clip(target, bounds);
   const int32_t ascent = inst.Metrics.Ascent;
   bool needWidth = opaque || font.lfUnderline || font.lfStrikeOut;
-  int32_t width = needWidth ? RunWidth(upright, text) : 0;
+  int32_t width = needWidth ? RunWidth(upright, text) * k : 0;
 
-  if (opaque) FillTurned(clip, inst, x, y, 0, 0, width, inst.Metrics.Height(), background);
+  if (opaque) FillTurned(clip, inst, x, y, 0, 0, width, upright.Metrics.Height() * k, background);
 
   if (inst.Face) {
-    if (&inst == &upright) {
+    if (inst.Upright == &inst) {
       int32_t pen = x, base = y + ascent;
       for (size_t i = 0; i < text.size();) {
-        const TGlyph& g = Glyph(inst, NextChar(text, i));
-        DrawGlyph(clip, inst, g, pen, base, color);
-        pen += g.Advance;
+        uint32_t cp = NextChar(text, i);
+        DrawGlyph(clip, inst, Glyph(inst, cp), pen, base, color);
+        pen += Glyph(upright, cp).Advance * k;
       }
     } else {
       // Each glyph is placed at its upright pen position turned about (x, y).
@@ -621,7 +625,7 @@ void DrawTextRunInRect(const TLogFont& font, const TTextTarget& target, const TR
         const TGlyph& g = Glyph(inst, cp);
         double ox = x + c * double(pen) + s * ascent, oy = y - s * double(pen) + c * ascent;
         DrawGlyph(clip, inst, g, int32_t(std::lround(ox)), int32_t(std::lround(oy)), color);
-        pen += g.Advance;
+        pen += Glyph(upright, cp).Advance * k;
       }
     }
   }
