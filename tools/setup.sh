@@ -7,7 +7,7 @@ linux=(
   build-essential cmake pkg-config
   libsdl2-dev libx11-dev libfreetype-dev libfontconfig-dev fonts-liberation2
   googletest libgtest-dev libbenchmark-dev
-  xvfb xdotool x11-utils x11-apps xclip imagemagick python3 python3-xlib
+  xvfb xdotool x11-utils x11-apps xclip imagemagick python3 python3-xlib tesseract-ocr tesseract-ocr-fra
   dpkg-dev file lintian desktop-file-utils appstream
 )
 windows=(cmake make g++-mingw-w64-x86-64-posix)

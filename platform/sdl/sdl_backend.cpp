@@ -5,6 +5,7 @@
 #include <poll.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -14,6 +15,7 @@
 #include "platform/controls.h"
 #include "platform/errors.h"
 #include "platform/linux/helpers.h"
+#include "platform/scale.h"
 #include "platform/utf8.h"
 #include "x11.h"
 
@@ -95,6 +97,7 @@ class TSDLBackend : public TBackend {
     SDL_SetHint(SDL_HINT_MOUSE_AUTO_CAPTURE, "1");
     OpenDisplay();
     SDL_AddEventWatch(WatchResizes, this);
+    FScale = ChooseDisplayScale(SDL_GetCurrentVideoDriver());
   }
 
   ~TSDLBackend() override {
@@ -105,6 +108,7 @@ class TSDLBackend : public TBackend {
   }
 
   uint64_t NowMs() override { return SDL_GetTicks64(); }
+  int32_t DisplayScale() override { return FScale; }
 
   bool PollEvent(TInputEvent& e) override {
     SDL_Event ev;
@@ -342,6 +346,16 @@ class TSDLBackend : public TBackend {
     }
   }
 
+  // Chosen once: the player's MIRANDELLE_SCALE, else the desktop's settings.
+  static int32_t ChooseDisplayScale(const char* driver) {
+    const char* forced = std::getenv("MIRANDELLE_SCALE");
+    std::string resources;
+    if (!(forced && *forced) && driver && std::strcmp(driver, "x11") == 0) resources = XServerResources();
+    TScaleChoice choice = ChooseScale(forced, resources, std::getenv("GDK_SCALE"));
+    if (!choice.Complaint.empty()) std::fprintf(stderr, "%s\n", choice.Complaint.c_str());
+    return choice.Scale;
+  }
+
   static std::string Env(const char* name) {
     const char* v = std::getenv(name);
     return v ? v : "";
@@ -500,6 +514,7 @@ class TSDLBackend : public TBackend {
   std::set<TWindowId> FResized;  // windows whose frame buffer SDL has dropped
   std::map<int, SDL_Cursor*> FSystemCursors;
   char FPendingSysChar = 0;
+  int32_t FScale = 1;
   int FDisplayFd = -1;  // the X connection, once a window shows it is X11
   TWindowId FFocusBeforePopup = 0;
   // The windows' class: the program's name, and the same capitalised (X11's custom).

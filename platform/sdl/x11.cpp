@@ -81,4 +81,13 @@ int X11ConnectionFd(SDL_Window* window) {
   return X11Handles(window, display, xwindow) ? ConnectionNumber(display) : -1;
 }
 
+std::string XServerResources() {
+  Display* display = XOpenDisplay(nullptr);
+  if (!display) return {};
+  std::string text;
+  if (const char* r = XResourceManagerString(display)) text = r;
+  XCloseDisplay(display);
+  return text;
+}
+
 }  // namespace plat

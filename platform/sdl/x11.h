@@ -3,6 +3,8 @@
 
 #include <SDL.h>
 
+#include <string>
+
 namespace plat {
 
 // What the desktop offers on a decorated window beside moving it.
@@ -26,5 +28,10 @@ bool X11QueryPointer(SDL_Window* window, int& x, int& y, Uint32& buttons);
 
 // The file descriptor of the window's X connection, to wait on; -1 when not on X11.
 int X11ConnectionFd(SDL_Window* window);
+
+// The resources the desktop loaded into the X server (xrdb's text: "Xft.dpi:\t192"
+// and so on), read on a connection of its own before any window exists; empty
+// when there are none or the display cannot be reached.
+std::string XServerResources();
 
 }  // namespace plat
