@@ -1,7 +1,7 @@
 """Shared helper for the end-to-end tests: the real program in its own Xvfb, driven with xdotool.
 
-Python standard library, plus the programs Xvfb, xdotool, import and convert, and
-python3-xlib for reading window properties and sending the desktop's messages.
+Python standard library, plus the programs Xvfb, xdotool, xwd, import and convert,
+and python3-xlib for reading window properties and sending the desktop's messages.
 
     from harness import Session, require_tools
 
@@ -10,6 +10,7 @@ python3-xlib for reading window properties and sending the desktop's messages.
         win = s.find_window("^Mirandelle$")  # a visible window of the program, by title
         x, y, w, h = s.geometry(win)         # screen position and size of its client area
         shot = s.screenshot()                # the whole screen, as an Image
+        shot = s.capture(win)                # one window, several times faster
         shot.pixel(x + 2, y + 2)             # (r, g, b)
         s.click(x + 50, y + 170)             # or s.press / s.release for a held button
         s.wait_until(lambda: ..., what="the card turns")  # polls, fails with a message
@@ -38,11 +39,12 @@ import os
 import random
 import shutil
 import signal
+import struct
 import subprocess
 import tempfile
 import time
 
-TOOLS = ("Xvfb", "xdotool", "import", "convert")
+TOOLS = ("Xvfb", "xdotool", "xwd", "import", "convert")
 WINE_ENV = {"WINEDEBUG": "-all", "WINEDLLOVERRIDES": "mscoree,mshtml="}
 
 
@@ -148,6 +150,21 @@ class Image:
 
     def is_uniform(self, x, y, w, h, rgb):
         return self.region(x, y, w, h) == bytes(rgb) * (w * h)
+
+
+def xwd_image(xwd):
+    """A window's picture as `xwd -id` writes it (32-bit pixels of a 24-bit visual), as an Image at
+    the window's screen position."""
+    fields = struct.unpack(">25I", xwd[:100])
+    header, width, height, order, bits, stride = fields[0], fields[4], fields[5], fields[7], fields[11], fields[12]
+    masks, colours, x, y = fields[14:17], fields[19], fields[22], fields[23]
+    if bits != 32 or stride != width * 4 or order != 0 or masks != (0xFF0000, 0xFF00, 0xFF):
+        raise HarnessError("xwd wrote pixels of an unexpected kind: %r" % (fields,))
+    start = header + 12 * colours
+    pixels = xwd[start:start + stride * height]
+    rgb = bytearray(width * height * 3)
+    rgb[0::3], rgb[1::3], rgb[2::3] = pixels[2::4], pixels[1::4], pixels[0::4]
+    return Image(b"P6\n%d %d\n255\n" % (width, height) + bytes(rgb), (x, y))
 
 
 class Xvfb:
@@ -407,6 +424,11 @@ class Session:
         self.run(*cmd, png)
         return Image(self.run("convert", png, "-depth", "8", "ppm:-"), origin)
 
+    def capture(self, window):
+        """A window's pixels (what shows of it on the screen) as an Image in screen coordinates:
+        one xwd and no conversion, several times faster than screenshot."""
+        return xwd_image(self.run("xwd", "-id", str(window), "-silent"))
+
     def save_failure_shot(self, label="failure"):
         folder = os.environ.get("MIRANDELLE_SHOTS") or tempfile.gettempdir()
         path = os.path.join(folder, "mirandelle-%s-%d.png" % (label, os.getpid()))
@@ -485,6 +507,20 @@ class Session:
 
         def check():
             img = self.screenshot(region)
+            if predicate(img):
+                holder.append(img)
+                return True
+            return False
+
+        self.wait_until(check, timeout, interval=0.02, what=what)
+        return holder[0]
+
+    def wait_window(self, window, predicate, timeout=10.0, what="the window to change"):
+        """Captures a window until predicate(image) is true; returns that image."""
+        holder = []
+
+        def check():
+            img = self.capture(window)
             if predicate(img):
                 holder.append(img)
                 return True

@@ -129,7 +129,7 @@ def main():
             # The play-again caption blinks: each phase lasts about 500 ms.
             changes, last, start = [], None, time.monotonic()
             while time.monotonic() - start < 3.2:
-                shown = caption_shown(s.screenshot((x, y, END_CLIENT[0], END_CLIENT[1])), x, y)
+                shown = caption_shown(s.capture(win), x, y)
                 now = time.monotonic()
                 if last is not None and shown != last:
                     changes.append(now)

@@ -33,10 +33,14 @@ def check(condition, message):
 
 
 class Player:
-    def __init__(self, session, window):
+    """Plays on the main window of a program drawn at a scale (device pixels per logical pixel)."""
+
+    def __init__(self, session, window, scale=1):
         self.s = session
+        self.k = scale
         self.x, self.y, w, h = session.geometry(window)
-        check((w, h) == CLIENT, "the main window is %dx%d, not %dx%d" % ((w, h) + CLIENT))
+        client = (CLIENT[0] * scale, CLIENT[1] * scale)
+        check((w, h) == client, "the main window is %dx%d, not %dx%d" % ((w, h) + client))
         self.window = window
         self.area = (self.x, self.y, w, h)
         self.back = None
@@ -44,9 +48,13 @@ class Player:
         # What ends the last pair instead of releasing the held button, when set.
         self.last_release = None
 
+    def at(self, x, y):
+        """The screen point of the window's logical point."""
+        return self.x + x * self.k, self.y + y * self.k
+
     def cell_box(self, cell):
         col, row = cell
-        return (self.x + BOARD[0] + col * CELL_W, self.y + BOARD[1] + row * CELL_H, CELL_W, CELL_H)
+        return self.at(BOARD[0] + col * CELL_W, BOARD[1] + row * CELL_H) + (CELL_W * self.k, CELL_H * self.k)
 
     def center(self, cell):
         x, y, w, h = self.cell_box(cell)
@@ -63,15 +71,15 @@ class Player:
         cells = [(c, r) for c in range(COLS) for r in range(ROWS)]
 
         def complete(img):
-            return (img.pixel(self.x + 2, self.y + 2) == NAVY
+            return (img.pixel(*self.at(2, 2)) == NAVY
                     and len({self.look(img, c) for c in cells}) == 1)
 
-        img = self.s.wait_screen(complete, self.area, TIMEOUT, "a full deal face down")
+        img = self.s.wait_window(self.window, complete, TIMEOUT, "a full deal face down")
         self.back = self.look(img, (0, 0))
         check(not self.removed(img, (0, 0)), "the cards' back is plain navy")
-        logo = img.region(self.x + 10, self.y + 10, 181, 117)
+        logo = img.region(*self.at(10, 10), 181 * self.k, 117 * self.k)
         check(len({logo[i:i + 3] for i in range(0, len(logo), 3)}) > 16, "the logo panel shows no picture")
-        check(img.pixel(self.x + BOARD[0] + 8 * CELL_W + 2, self.y + 300) == NAVY, "the window is not navy right of the board")
+        check(img.pixel(*self.at(BOARD[0] + 8 * CELL_W + 2, 300)) == NAVY, "the window is not navy right of the board")
 
     def press(self, cell):
         """The press on a card (a player of another kind presses otherwise)."""
@@ -83,7 +91,7 @@ class Player:
     def turn_up(self, cell, hold=False):
         """Presses on a face-down card and returns its face once the screen shows it."""
         self.press(cell)
-        img = self.s.wait_screen(lambda i: self.look(i, cell) != self.back, self.area, TIMEOUT,
+        img = self.s.wait_window(self.window, lambda i: self.look(i, cell) != self.back, TIMEOUT,
                                  "card %s to turn up" % (cell,))
         face = self.look(img, cell)
         check(not self.removed(img, cell), "card %s turned up blank" % (cell,))
@@ -101,11 +109,11 @@ class Player:
         if pair and last:
             return
         if pair:
-            self.s.wait_screen(lambda i: self.removed(i, a) and self.removed(i, b), self.area, TIMEOUT,
+            self.s.wait_window(self.window, lambda i: self.removed(i, a) and self.removed(i, b), TIMEOUT,
                                "the pair %s %s to leave the board" % (a, b))
         else:
-            self.s.wait_screen(lambda i: self.look(i, a) == self.back and self.look(i, b) == self.back,
-                               self.area, TIMEOUT, "cards %s %s to turn face down" % (a, b))
+            self.s.wait_window(self.window, lambda i: self.look(i, a) == self.back and self.look(i, b) == self.back,
+                               TIMEOUT, "cards %s %s to turn face down" % (a, b))
 
     def play(self):
         """Plays until every pair is found; returns the faces seen."""
