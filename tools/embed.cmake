@@ -11,7 +11,14 @@ foreach(f IN LISTS FILES)
   # One string of escapes: compilers take a long string far faster, and in far
   # less memory, than a list of as many numbers.
   string(REGEX REPLACE "([0-9a-f][0-9a-f])" "\\\\x\\1" bytes "${hex}")
-  string(APPEND body "static const uint8_t kRes${i}[] = \"${bytes}\";\n")
+  # The art for other scales (name@2x.bmp) goes to a section of its own, which
+  # the linker puts after all the rest: the pages the kernel reads around what
+  # every start reads hold none of it.
+  set(place "")
+  if(name MATCHES "@[0-9]+x\\.")
+    set(place "__attribute__((section(\".lrodata\"))) ")
+  endif()
+  string(APPEND body "${place}static const uint8_t kRes${i}[] = \"${bytes}\";\n")
   string(APPEND table "  {\"${name}\", kRes${i}, ${size}},\n")
   math(EXPR i "${i} + 1")
 endforeach()

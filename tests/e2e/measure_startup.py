@@ -2,6 +2,10 @@
 """Measures the game's start-up side by side with the least an SDL2 program can do, in one Xvfb.
 
     MIRANDELLE_BIN=build/mirandelle python3 tests/e2e/measure_startup.py [runs]
+    MIRANDELLE_BIN=build/mirandelle python3 tests/e2e/measure_startup.py [runs] --scales 1,2,3
+
+With --scales the game is measured at each scale (MIRANDELLE_SCALE) instead,
+side by side with itself at the first one.
 
 The floor is tests/bench/sdlfloor.c (a navy 652 x 423 window through SDL's
 software frame buffer), built here with cc. The game and the floor are run
@@ -141,8 +145,9 @@ def build_floor(folder):
 class Subject:
     """One program under measurement: where its client area lies, what its settled frame is."""
 
-    def __init__(self, name, binary, server, env):
+    def __init__(self, name, binary, server, env, client=CLIENT):
         self.name, self.binary, self.server, self.env = name, binary, server, env
+        self.client = client
         self.area, self.settled = None, None
         self.runs = []
 
@@ -161,10 +166,10 @@ class Subject:
                 proc.kill()
                 sys.exit("%s: no first frame within %.0f s" % (self.name, timeout))
 
-    def warm_up(self, find_area):
+    def warm_up(self):
         proc = subprocess.Popen([self.binary], env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         time.sleep(1.5)
-        self.area = find_area(self.env)
+        self.area = client_area(self.env, self.client)
         self.settled = self.server.grab(*self.area)
         self.end(proc)
 
@@ -191,34 +196,43 @@ class Subject:
         return [statistics.median(column) for column in zip(*self.runs)]
 
 
-def client_area(env):
-    """The screen rectangle of the single mapped 652 x 423 window (no window manager: no frame)."""
+def client_area(env, size):
+    """The screen rectangle of the single mapped window of that size (no window manager: no frame)."""
     out = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "."], env=env, stdout=subprocess.PIPE,
                          text=True).stdout.split()
     for window in out:
         geo = subprocess.run(["xdotool", "getwindowgeometry", "--shell", window], env=env, stdout=subprocess.PIPE,
                              text=True).stdout
         values = dict(line.split("=", 1) for line in geo.split())
-        if (int(values["WIDTH"]), int(values["HEIGHT"])) == CLIENT:
-            return int(values["X"]), int(values["Y"]), CLIENT[0], CLIENT[1]
-    sys.exit("no visible %d x %d window" % CLIENT)
+        if (int(values["WIDTH"]), int(values["HEIGHT"])) == tuple(size):
+            return int(values["X"]), int(values["Y"]), size[0], size[1]
+    sys.exit("no visible %d x %d window" % tuple(size))
 
 
 def main():
-    runs = int(sys.argv[1]) if len(sys.argv) > 1 else 9
+    args = sys.argv[1:]
+    scales = None
+    if "--scales" in args:
+        i = args.index("--scales")
+        scales = [int(v) for v in args[i + 1].split(",")]
+        del args[i:i + 2]
+    runs = int(args[0]) if args else 9
     game = os.environ.get("MIRANDELLE_BIN")
     if not game:
         sys.exit("MIRANDELLE_BIN is not set")
     folder = tempfile.mkdtemp(prefix="mirandelle-startup-")
-    xvfb = Xvfb()
+    xvfb = Xvfb((2048, 1300) if scales else (1024, 768))
     try:
-        floor = build_floor(folder)
         env = dict(os.environ, DISPLAY=xvfb.display)
         env.pop("WAYLAND_DISPLAY", None)
         server = XServer(xvfb.display)
-        subjects = [Subject("game", game, server, env), Subject("floor", floor, server, env)]
+        if scales:
+            subjects = [Subject("game@%d" % k, game, server, dict(env, MIRANDELLE_SCALE=str(k)),
+                                (CLIENT[0] * k, CLIENT[1] * k)) for k in scales]
+        else:
+            subjects = [Subject("game", game, server, env), Subject("floor", build_floor(folder), server, env)]
         for s in subjects:
-            s.warm_up(client_area)
+            s.warm_up()
         for _ in range(runs):
             for s in subjects:
                 s.measure()
@@ -227,11 +241,15 @@ def main():
         xvfb.close()
         shutil.rmtree(folder, ignore_errors=True)
     names = ("mapped ms", "frame ms", "cpu ms", "VmRSS kB", "private kB")
-    g, f = subjects[0].medians(), subjects[1].medians()
-    print("\nmedians of %d alternated runs each" % runs)
-    print("%-12s %10s %10s %8s" % ("", "game", "floor", "ratio"))
-    for name, gv, fv in zip(names, g, f):
-        print("%-12s %10.1f %10.1f %8.2f" % (name, gv, fv, gv / fv if fv else float("nan")))
+    first = subjects[0].medians()
+    print("\nmedians of %d alternated runs each; ratios to %s" % (runs, subjects[0].name))
+    print("%-12s" % "" + "".join("%10s %6s" % (s.name, "ratio") for s in subjects))
+    for i, name in enumerate(names):
+        cells = ""
+        for s in subjects:
+            v = s.medians()[i]
+            cells += "%10.1f %6.2f" % (v, v / first[i] if first[i] else float("nan"))
+        print("%-12s%s" % (name, cells))
 
 
 if __name__ == "__main__":
