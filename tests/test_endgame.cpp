@@ -3,10 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "app/fin.h"
-#include "app/jeu.h"
-#include "app/program.h"
 #include "fixture.h"
+#include "game.h"
 
 namespace {
 
@@ -17,10 +15,7 @@ class EndGameTest : public HeadlessTest {
  protected:
   void SetUp() override {
     HeadlessTest::SetUp();
-    app::RegisterClasses();
-    app::CreateForms(*App);
-    app::Form1->Show();
-    App->ProcessMessages();
+    testutil::StartGame(*App);
     Board = app::Form1->MemoryGame1;
   }
 

@@ -7,12 +7,10 @@
 #include <utility>
 #include <vector>
 
-#include "app/fin.h"
-#include "app/jeu.h"
-#include "app/program.h"
 #include "board/Memogam.h"
 #include "controls/UrlLabel.h"
 #include "fixture.h"
+#include "game.h"
 #include "platform/hints.h"
 #include "platform/menus.h"
 #include "platform/resources.h"
@@ -410,11 +408,7 @@ class ScaledGameTest : public HeadlessTest, public ::testing::WithParamInterface
   // The program's windows on a display of the given scale, the main one shown.
   void Start(int32_t scale) {
     Backend.SetScale(scale);
-    app::RegisterClasses();
-    App->CreateForm(app::Form1);
-    App->CreateForm(app::Form2);
-    app::Form1->Show();
-    App->ProcessMessages();
+    testutil::StartGame(*App);
     Board = app::Form1->MemoryGame1;
   }
 
@@ -448,7 +442,7 @@ TEST_P(ScaledGameTest, EachWindowIsDrawnAtTheScaleFrameIncluded) {
   auto* w = Backend.Window(f1->WindowId());
   EXPECT_EQ(w->Params.Width, 652 * K);
   EXPECT_EQ(w->Params.Scale, K);
-  app::Form2->Show();
+  app::EndWindow().Show();
   App->ProcessMessages();
   const TSurface& b = app::Form2->Buffer();
   EXPECT_EQ(b.Width, (239 + 6) * K);

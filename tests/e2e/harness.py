@@ -503,24 +503,17 @@ class Session:
 
     def wait_screen(self, predicate, region=None, timeout=10.0, what="the screen to change"):
         """Takes screenshots until predicate(image) is true; returns that image."""
-        holder = []
-
-        def check():
-            img = self.screenshot(region)
-            if predicate(img):
-                holder.append(img)
-                return True
-            return False
-
-        self.wait_until(check, timeout, interval=0.02, what=what)
-        return holder[0]
+        return self._wait_picture(lambda: self.screenshot(region), predicate, timeout, what)
 
     def wait_window(self, window, predicate, timeout=10.0, what="the window to change"):
         """Captures a window until predicate(image) is true; returns that image."""
+        return self._wait_picture(lambda: self.capture(window), predicate, timeout, what)
+
+    def _wait_picture(self, take, predicate, timeout, what):
         holder = []
 
         def check():
-            img = self.capture(window)
+            img = take()
             if predicate(img):
                 holder.append(img)
                 return True

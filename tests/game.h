@@ -1,0 +1,20 @@
+// The program's own windows on the headless back end, for the tests of the whole game.
+#pragma once
+
+#include "app/fin.h"
+#include "app/jeu.h"
+#include "app/program.h"
+#include "platform/forms.h"
+
+namespace testutil {
+
+// The windows as the program's start-up makes them, the main one shown and
+// painted (the end window comes when a game first ends).
+inline void StartGame(plat::TApplication& app) {
+  app::RegisterClasses();
+  app::CreateForms(app);
+  app::Form1->Show();
+  app.ProcessMessages();
+}
+
+}  // namespace testutil
