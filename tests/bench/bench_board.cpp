@@ -1,4 +1,4 @@
-// Cost of painting the whole board and of one move (a press and a release on each of two cards).
+// Cost of painting the whole board and of one move (a press and a release on each of two cards), at each scale.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -13,14 +13,16 @@ namespace {
 using namespace plat;
 using board::TMemoryGame;
 
-// The board of the main window, with the real picture strip, on a headless application.
+// The board of the main window, with the real picture strip, on a headless
+// application whose windows are drawn at a scale.
 struct TBoardRig {
   THeadlessBackend Backend;
   TApplication App{Backend};
   TForm* Form = nullptr;
   TMemoryGame* Board = nullptr;
 
-  TBoardRig() {
+  explicit TBoardRig(int32_t scale) {
+    Backend.SetScale(scale);
     App.CreateForm(Form);
     Form->SetBorderStyle(bsDialog);
     Form->SetBounds(0, 0, 652, 423);
@@ -43,8 +45,9 @@ struct TBoardRig {
     e.Kind = kind;
     e.Window = Form->WindowId();
     TPoint o = Backend.WindowPosition(Form->WindowId());
-    e.ScreenX = o.X + Form->FrameWidth() + 6 + col * 80 + 40;
-    e.ScreenY = o.Y + Form->FrameWidth() + 136 + row * 70 + 35;
+    const int32_t s = Form->Scale();
+    e.ScreenX = o.X + (Form->FrameWidth() + 6 + col * 80 + 40) * s;
+    e.ScreenY = o.Y + (Form->FrameWidth() + 136 + row * 70 + 35) * s;
     Backend.Push(e);
     App.ProcessMessages();
   }
@@ -63,19 +66,19 @@ struct TBoardRig {
 
 // Every cell drawn from the strip and the board's pixels sent to the (headless) screen.
 void BM_FullBoardPaint(benchmark::State& state) {
-  TBoardRig rig;
+  TBoardRig rig(int32_t(state.range(0)));
   for (auto _ : state) {
     rig.Board->Invalidate();
     rig.App.PaintPending();
   }
   state.SetItemsProcessed(int64_t(state.iterations()) * 32);
 }
-BENCHMARK(BM_FullBoardPaint)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FullBoardPaint)->ArgName("scale")->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMicrosecond);
 
 // A mismatched move as the player makes it: press and release on one card,
 // press and release on another; each event dispatched and its cells repainted.
 void BM_Move(benchmark::State& state) {
-  TBoardRig rig;
+  TBoardRig rig(int32_t(state.range(0)));
   auto [a, b] = rig.Mismatch();
   for (auto _ : state) {
     rig.Mouse(TInputEvent::MouseDown, a.X, a.Y);
@@ -87,6 +90,6 @@ void BM_Move(benchmark::State& state) {
   }
   if (rig.Board->Shown(a.X, a.Y) != 0) state.SkipWithError("the move was not judged");
 }
-BENCHMARK(BM_Move)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Move)->ArgName("scale")->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
