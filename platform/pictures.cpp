@@ -37,8 +37,8 @@ bool LoadDrawing(const std::string& name, const TSurface& logical, int32_t k, TS
   } catch (const EResourceError&) {
   }
   if (!fits) {
-    std::fprintf(stderr, "mirandelle : l'image « %s » est illisible ou n'a pas %d fois la taille de « %s », "
-                 "agrandie à sa place\n", scaled.c_str(), int(k), name.c_str());
+    std::fprintf(stderr, "mirandelle: l'image \"%s\" est illisible ou n'a pas %d fois la taille de \"%s\" ; "
+                 "celle-ci est agrandie à sa place\n", scaled.c_str(), int(k), name.c_str());
     return false;
   }
   to = std::move(drawing.Surface());

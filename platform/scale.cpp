@@ -62,8 +62,8 @@ TScaleChoice ChooseScale(const char* forced, std::string_view xResources, const 
     if (v && *v >= 1 && *v <= kMaxScale)
       choice.Scale = int32_t(*v);
     else
-      choice.Complaint = "mirandelle : MIRANDELLE_SCALE vaut « " + Shown(forced) +
-                         " » au lieu de 1, 2 ou 3 ; le jeu s'affiche à l'échelle 1";
+      choice.Complaint = "mirandelle: MIRANDELLE_SCALE vaut \"" + Shown(forced) +
+                         "\" au lieu de 1, 2 ou 3 ; le jeu s'affiche à l'échelle 1";
     return choice;
   }
   if (auto dpi = XftDpi(xResources)) {

@@ -391,7 +391,8 @@ TEST(ChooseScale, TheComplaintIsOneFrenchLineNamingTheValue) {
   EXPECT_EQ(c.Complaint.find('\n'), std::string::npos);
   EXPECT_EQ(c.Complaint.find('\x1b'), std::string::npos);
   EXPECT_NE(c.Complaint.find("MIRANDELLE_SCALE"), std::string::npos);
-  EXPECT_NE(c.Complaint.find("« 9?"), std::string::npos) << c.Complaint;
+  EXPECT_EQ(c.Complaint.rfind("mirandelle: ", 0), 0u) << c.Complaint;
+  EXPECT_NE(c.Complaint.find("\"9?"), std::string::npos) << c.Complaint;
   EXPECT_NE(c.Complaint.find("1, 2 ou 3"), std::string::npos) << c.Complaint;
 }
 

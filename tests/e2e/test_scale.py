@@ -168,7 +168,7 @@ def choosing_the_scale(folder):
             _, one, picture1 = first_screen(s, 1, folder)
             s.stop()
             lines = s.stderr().splitlines()
-            check(len(lines) == 1 and "MIRANDELLE_SCALE" in lines[0] and "« 4 »" in lines[0], "stderr: %r" % lines)
+            check(len(lines) == 1 and "MIRANDELLE_SCALE" in lines[0] and '"4"' in lines[0], "stderr: %r" % lines)
             read_main_window(picture1, 1)
 
             run_once(s, {"MIRANDELLE_SCALE": "3"})
