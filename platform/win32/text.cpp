@@ -255,9 +255,16 @@ std::string_view ResolvedFontFile(const TLogFont& font) { return Instance(font, 
 void DrawTextRunInRect(const TLogFont& font, const TTextTarget& target, const TRect* bounds, int32_t x, int32_t y,
                        std::string_view text, TPixel color, bool opaque, TPixel background) {
   if (!target.Surface || text.empty()) return;
-  TFontInstance& inst = Instance(font, font.lfEscapement % 3600 != 0);
+  // At a scale GDI draws with the font that many times as high, and each
+  // glyph goes where the font itself, times the scale, puts it: a run covers
+  // exactly the width it measures, enlarged.
+  const int32_t k = std::max(1, target.Scale);
+  const bool turned = font.lfEscapement % 3600 != 0;
+  TFontInstance& inst = Instance(k == 1 ? font : ScaledFont(font, k), turned);
+  TFontInstance& upright = k == 1 ? *inst.Upright : Instance(font, false);
   std::wstring wide = Wide(text);
-  std::vector<INT> advances = RunExtents(*inst.Upright, wide);
+  std::vector<INT> advances = RunExtents(upright, wide);
+  for (INT& a : advances) a *= k;
   TRegion allowed = Allowed(target, bounds, RunBox(inst, x, y, advances.empty() ? 0 : advances.back()));
   if (allowed.IsEmpty()) return;
   const TRect box = allowed.Bounds();
