@@ -1,7 +1,7 @@
 """Shared helper for the end-to-end tests: the real program in its own Xvfb, driven with xdotool.
 
-Python standard library, plus the programs Xvfb, xdotool, xwd, import and convert,
-and python3-xlib for reading window properties and sending the desktop's messages.
+Python standard library, plus the programs Xvfb, xdotool, import and convert, and
+python3-xlib for reading pixels and window properties and sending the desktop's messages.
 
     from harness import Session, require_tools
 
@@ -10,7 +10,7 @@ and python3-xlib for reading window properties and sending the desktop's message
         win = s.find_window("^Mirandelle$")  # a visible window of the program, by title
         x, y, w, h = s.geometry(win)         # screen position and size of its client area
         shot = s.screenshot()                # the whole screen, as an Image
-        shot = s.capture(win)                # one window, several times faster
+        shot = s.capture(win)                # what shows of one window
         shot.pixel(x + 2, y + 2)             # (r, g, b)
         s.click(x + 50, y + 170)             # or s.press / s.release for a held button
         s.wait_until(lambda: ..., what="the card turns")  # polls, fails with a message
@@ -26,7 +26,8 @@ MIRANDELLE_BIN the program to start, MIRANDELLE_SHOTS a folder where the
 screenshot of a failed wait is kept (default: the system's temporary folder).
 
 A Windows program (MIRANDELLE_BIN ending in .exe) runs under Wine, in the
-prefix MIRANDELLE_WINEPREFIX (default: "wine" beside the program). Each
+prefix MIRANDELLE_WINEPREFIX (default: "wine" beside the program), at the
+screen DPI the session's `dpi` says (default Wine's own, 96). Each
 session starts Wine's server and helper processes on its own display (the
 clipboard is served from there) with none of the harness's files open, ends
 the program as Windows would (a close to its windows, by taskkill), and ends
@@ -39,12 +40,11 @@ import os
 import random
 import shutil
 import signal
-import struct
 import subprocess
 import tempfile
 import time
 
-TOOLS = ("Xvfb", "xdotool", "xwd", "import", "convert")
+TOOLS = ("Xvfb", "xdotool", "import", "convert")
 WINE_ENV = {"WINEDEBUG": "-all", "WINEDLLOVERRIDES": "mscoree,mshtml="}
 
 
@@ -152,21 +152,6 @@ class Image:
         return self.region(x, y, w, h) == bytes(rgb) * (w * h)
 
 
-def xwd_image(xwd):
-    """A window's picture as `xwd -id` writes it (32-bit pixels of a 24-bit visual), as an Image at
-    the window's screen position."""
-    fields = struct.unpack(">25I", xwd[:100])
-    header, width, height, order, bits, stride = fields[0], fields[4], fields[5], fields[7], fields[11], fields[12]
-    masks, colours, x, y = fields[14:17], fields[19], fields[22], fields[23]
-    if bits != 32 or stride != width * 4 or order != 0 or masks != (0xFF0000, 0xFF00, 0xFF):
-        raise HarnessError("xwd wrote pixels of an unexpected kind: %r" % (fields,))
-    start = header + 12 * colours
-    pixels = xwd[start:start + stride * height]
-    rgb = bytearray(width * height * 3)
-    rgb[0::3], rgb[1::3], rgb[2::3] = pixels[2::4], pixels[1::4], pixels[0::4]
-    return Image(b"P6\n%d %d\n255\n" % (width, height) + bytes(rgb), (x, y))
-
-
 class Xvfb:
     """An X server of its own on a free display; `display` is ":N"."""
 
@@ -237,6 +222,9 @@ class Session:
         if self.wine:
             self.env.update(wine_environment(self.binary))
         self.proc = None
+        # A Windows program's screen DPI (None: Wine's 96), set in the prefix at each start.
+        self.dpi = None
+        self._dpi_set = False
         self._xlib = None
         self._tmp = tempfile.mkdtemp(prefix="mirandelle-e2e-")
         if start:
@@ -263,8 +251,19 @@ class Session:
             # Wine's helpers serve one display (the clipboard among them): this one.
             self.stop_wine()
             start_wine(self.env)
+            self.set_wine_dpi()
         self.proc = subprocess.Popen(self.command(), env=self.env, stdout=self._out, stderr=self._err)
         return self.proc
+
+    def set_wine_dpi(self):
+        """Wine reads the screen's DPI from the prefix when a program starts: this session's, or
+        its own default again, so that the prefix is left as it was found."""
+        key = ["HKCU\\Control Panel\\Desktop", "/v", "LogPixels", "/f"]
+        if self.dpi:
+            quietly(["wine", "reg", "add"] + key + ["/t", "REG_DWORD", "/d", str(self.dpi)], self.env, 30)
+        elif self._dpi_set:
+            quietly(["wine", "reg", "delete"] + key, self.env, 30)
+        self._dpi_set = bool(self.dpi)
 
     def stop_wine(self):
         """Ends every process of the prefix, the server last."""
@@ -274,9 +273,13 @@ class Session:
     def running(self):
         return self.proc is not None and self.proc.poll() is None
 
-    def stderr(self):
-        with open(os.path.join(self._tmp, "stderr"), "rb") as f:
+    def output(self, name):
+        """What the program wrote so far to "stdout" or "stderr", with Unix line ends."""
+        with open(os.path.join(self._tmp, name), "rb") as f:
             return f.read().decode(errors="replace").replace("\r\n", "\n")
+
+    def stderr(self):
+        return self.output("stderr")
 
     def stop(self, timeout=5.0):
         """Ends the program as the desktop would (SIGTERM; for a Windows program a close to each
@@ -303,6 +306,8 @@ class Session:
             if self._xlib:
                 self._xlib.close()
             if self.wine:
+                self.dpi = None
+                self.set_wine_dpi()
                 self.stop_wine()
             self.xvfb.close()
             for f in (getattr(self, "_out", None), getattr(self, "_err", None)):
@@ -425,9 +430,8 @@ class Session:
         return Image(self.run("convert", png, "-depth", "8", "ppm:-"), origin)
 
     def capture(self, window):
-        """A window's pixels (what shows of it on the screen) as an Image in screen coordinates:
-        one xwd and no conversion, several times faster than screenshot."""
-        return xwd_image(self.run("xwd", "-id", str(window), "-silent"))
+        """What shows of a window on the screen, as an Image in screen coordinates."""
+        return self.screenshot(self.geometry(window))
 
     def save_failure_shot(self, label="failure"):
         folder = os.environ.get("MIRANDELLE_SHOTS") or tempfile.gettempdir()
