@@ -12,6 +12,9 @@ function(windows_program)
   add_library(platform_win32 STATIC platform/win32/win32_backend.cpp)
   target_link_libraries(platform_win32 PUBLIC platform PRIVATE user32 gdi32 shell32 ole32)
   add_executable(mirandelle WIN32 app/winmain.cpp resources/mirandelle.rc)
+  # windres reads these files, which CMake does not see in the script.
+  set_source_files_properties(resources/mirandelle.rc PROPERTIES OBJECT_DEPENDS
+    "${CMAKE_SOURCE_DIR}/resources/mirandelle.ico;${CMAKE_SOURCE_DIR}/resources/hand.cur;${CMAKE_SOURCE_DIR}/resources/mirandelle.manifest")
   target_link_options(mirandelle PRIVATE -municode)
   target_link_libraries(mirandelle PRIVATE app platform_win32)
 endfunction()

@@ -55,17 +55,21 @@ std::string Shown(const char* s) {
 
 }  // namespace
 
-TScaleChoice ChooseScale(const char* forced, std::string_view xResources, const char* gdkScale) {
+std::optional<TScaleChoice> ForcedScale(const char* forced) {
+  if (!Given(forced)) return std::nullopt;
   TScaleChoice choice;
-  if (Given(forced)) {
-    auto v = PlainInteger(forced);
-    if (v && *v >= 1 && *v <= kMaxScale)
-      choice.Scale = int32_t(*v);
-    else
-      choice.Complaint = "mirandelle: MIRANDELLE_SCALE vaut \"" + Shown(forced) +
-                         "\" au lieu de 1, 2 ou 3 ; le jeu s'affiche à l'échelle 1";
-    return choice;
-  }
+  auto v = PlainInteger(forced);
+  if (v && *v >= 1 && *v <= kMaxScale)
+    choice.Scale = int32_t(*v);
+  else
+    choice.Complaint = "mirandelle: MIRANDELLE_SCALE vaut \"" + Shown(forced) +
+                       "\" au lieu de 1, 2 ou 3 ; le jeu s'affiche à l'échelle 1";
+  return choice;
+}
+
+TScaleChoice ChooseScale(const char* forced, std::string_view xResources, const char* gdkScale) {
+  if (auto choice = ForcedScale(forced)) return *choice;
+  TScaleChoice choice;
   if (auto dpi = XftDpi(xResources)) {
     choice.Scale = Within(std::round(*dpi / 96.0));
     return choice;
@@ -74,5 +78,7 @@ TScaleChoice ChooseScale(const char* forced, std::string_view xResources, const 
     if (auto v = PlainInteger(gdkScale); v && *v >= 1) choice.Scale = Within(double(*v));
   return choice;
 }
+
+int32_t ScaleForDpi(uint32_t dpi) { return std::clamp(int32_t(dpi / 96), int32_t(1), kMaxScale); }
 
 }  // namespace plat

@@ -396,6 +396,15 @@ TEST(ChooseScale, TheComplaintIsOneFrenchLineNamingTheValue) {
   EXPECT_NE(c.Complaint.find("1, 2 ou 3"), std::string::npos) << c.Complaint;
 }
 
+TEST(ChooseScale, WindowsTakesTheDpiRoundedDownWithinOneToThree) {
+  const std::pair<uint32_t, int32_t> cases[] = {{0, 1},   {96, 1},  {120, 1}, {144, 1}, {191, 1}, {192, 2},
+                                                {240, 2}, {287, 2}, {288, 3}, {384, 3}, {960, 3}};
+  for (auto [dpi, scale] : cases) EXPECT_EQ(ScaleForDpi(dpi), scale) << dpi;
+  EXPECT_FALSE(ForcedScale(nullptr));
+  EXPECT_FALSE(ForcedScale(""));
+  EXPECT_EQ(ForcedScale("3")->Scale, 3);
+}
+
 // ---- the program's windows at a scale ----
 
 class ScaledGameTest : public HeadlessTest, public ::testing::WithParamInterface<int32_t> {

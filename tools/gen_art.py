@@ -811,16 +811,20 @@ def epx(rows, k):
     return ["".join(r) for r in out]
 
 
-def cursor_text(scale=1):
-    """The hand as text, 32 x 32 logical pixels; larger scales enlarge the
-    pixel art by EPX, with the hot spot in the middle of its pixel's block
-    (EPX may round off the block's corner)."""
+def hand(scale=1):
+    """The hand's rows and hot spot, 32 x 32 logical pixels; larger scales
+    enlarge the pixel art by EPX, with the hot spot in the middle of its
+    pixel's block (EPX may round off the block's corner)."""
     rows = [row.ljust(32) for row in HAND + [""] * (32 - len(HAND))]
     if scale > 1:
         rows = epx(rows, scale)
-    hot = [v * scale + scale // 2 for v in HAND_HOTSPOT]
-    lines = ["hotspot %d %d" % tuple(hot)]
-    return "\n".join(lines + rows) + "\n"
+    return rows, tuple(v * scale + scale // 2 for v in HAND_HOTSPOT)
+
+
+def cursor_text(scale=1):
+    """The hand as text: "hotspot X Y", then its rows."""
+    rows, hot = hand(scale)
+    return "\n".join(["hotspot %d %d" % hot] + rows) + "\n"
 
 
 # ---------------------------------------------------------------- quantising
@@ -1015,31 +1019,40 @@ def icon_directory(kind, entries):
     return out + b"".join(e[5] for e in entries)
 
 
-def windows_icon(cv):
-    """MAINICON: the window icon at 32 x 32 in 16 and in 256 colours."""
-    rows = [[tuple(int(clamp(round(c), 0, 255)) for c in cv.px[y * cv.w + x][:3]) for x in range(cv.w)]
-            for y in range(cv.h)]
-    clear = [[cv.px[y * cv.w + x][3] < 0.5 for x in range(cv.w)] for y in range(cv.h)]
-    counts = histogram([[c for c, t in zip(row, mask) if not t] for row, mask in zip(rows, clear)])
-    palette = median_cut(counts, 256)
-    # Shaded colours would mostly fall on grey: saturated first, they keep
-    # their hue, as in a hand-drawn 16-colour icon.
-    vivid = [[saturate(c, 1.8) for c in row] for row in rows]
-    images = [(vivid, VGA16, 4, 16), (rows, palette, 8, 0)]
+def windows_icon():
+    """MAINICON: the window icon at 32 x 32 in 16 and in 256 colours, and in
+    256 colours at 64 x 64 and 96 x 96 for screens of two and three times the
+    density."""
     entries = []
-    for src, pal, bpp, colours in images:
-        idx = [[0 if t else i for i, t in zip(row, mask)] for row, mask in zip(nearest_indices(src, pal), clear)]
-        entries.append((cv.w, cv.h, colours, 1, bpp, dib_image(idx, pal + [(0, 0, 0)] * ((1 << bpp) - len(pal)), bpp, clear)))
+    for scale in (1, 2, 3):
+        cv = make_icon(32, scale)
+        rows = [[tuple(int(clamp(round(c), 0, 255)) for c in cv.px[y * cv.w + x][:3]) for x in range(cv.w)]
+                for y in range(cv.h)]
+        clear = [[cv.px[y * cv.w + x][3] < 0.5 for x in range(cv.w)] for y in range(cv.h)]
+        counts = histogram([[c for c, t in zip(row, mask) if not t] for row, mask in zip(rows, clear)])
+        images = [(rows, median_cut(counts, 256), 8, 0)]
+        if scale == 1:
+            # Shaded colours would mostly fall on grey: saturated first, they keep
+            # their hue, as in a hand-drawn 16-colour icon.
+            images.insert(0, ([[saturate(c, 1.8) for c in row] for row in rows], VGA16, 4, 16))
+        for src, pal, bpp, colours in images:
+            idx = [[0 if t else i for i, t in zip(row, mask)] for row, mask in zip(nearest_indices(src, pal), clear)]
+            padded = pal + [(0, 0, 0)] * ((1 << bpp) - len(pal))
+            entries.append((cv.w, cv.h, colours, 1, bpp, dib_image(idx, padded, bpp, clear)))
     return icon_directory(1, entries)
 
 
 def windows_cursor():
-    """HAND: the link's cursor, the same picture as hand.cursor, black and white."""
-    rows = [row.ljust(32) for row in HAND + [""] * (32 - len(HAND))]
-    idx = [[1 if c == "." else 0 for c in row] for row in rows]
-    clear = [[c == " " for c in row] for row in rows]
-    return icon_directory(2, [(32, 32, 2, HAND_HOTSPOT[0], HAND_HOTSPOT[1],
-                               dib_image(idx, [(0, 0, 0), (255, 255, 255)], 1, clear))])
+    """HAND: the link's cursor, the same pictures as hand.cursor and its
+    larger drawings, black and white, each with its own hot spot."""
+    entries = []
+    for scale in (1, 2, 3):
+        rows, (hx, hy) = hand(scale)
+        idx = [[1 if c == "." else 0 for c in row] for row in rows]
+        clear = [[c == " " for c in row] for row in rows]
+        size = len(rows)
+        entries.append((size, size, 2, hx, hy, dib_image(idx, [(0, 0, 0), (255, 255, 255)], 1, clear)))
+    return icon_directory(2, entries)
 
 
 # ---------------------------------------------------------------- main
@@ -1069,7 +1082,7 @@ def artwork():
     for size in ICON_SIZES:
         yield "icons/mirandelle-%d.png" % size, lambda size=size: png_rgba(make_icon(size))
     # The Windows program's icon and cursor files.
-    yield "mirandelle.ico", lambda: windows_icon(make_icon(32))
+    yield "mirandelle.ico", windows_icon
     yield "hand.cur", windows_cursor
 
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <map>
@@ -13,6 +14,7 @@
 
 #include "platform/controls.h"
 #include "platform/errors.h"
+#include "platform/scale.h"
 #include "platform/win32/wide.h"
 
 // Last, so that its macros (CreateWindow, DT_*, VK_*) cannot rewrite the platform's names.
@@ -29,6 +31,9 @@ using plat::TPoint;
 using plat::TWindowId;
 
 const wchar_t kWindowClass[] = L"Mirandelle";
+// The size of the program's icon and cursor pictures at 96 dpi; their
+// resources also hold them at two and three times that.
+constexpr int kArtSize = 32;
 
 uint32_t ShiftNow() {
   uint32_t s = 0;
@@ -54,7 +59,13 @@ class TWin32Backend : public plat::TBackend {
     wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
     wc.lpszClassName = kWindowClass;
     if (!RegisterClassExW(&wc)) throw plat::EPlatformError("Ne peut créer les fenêtres du programme");
-    FCursor = wc.hCursor;
+    FCursor = reinterpret_cast<plat::TCursorHandle>(wc.hCursor);
+    // The player's MIRANDELLE_SCALE holds every window at one scale; without
+    // it each window follows the DPI of its screen.
+    if (auto forced = plat::ForcedScale(std::getenv("MIRANDELLE_SCALE"))) {
+      if (!forced->Complaint.empty()) std::fprintf(stderr, "%s\n", forced->Complaint.c_str());
+      FForcedScale = forced->Scale;
+    }
     // The clipboard needs an owner window; a message-only one does.
     FClipboardOwner = CreateWindowExW(0, kWindowClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, FInstance, this);
   }
@@ -63,11 +74,18 @@ class TWin32Backend : public plat::TBackend {
     for (auto& [id, w] : FWindows) ::DestroyWindow(w.Handle);
     if (FClipboardOwner) ::DestroyWindow(FClipboardOwner);
     for (HCURSOR c : FOwnCursors) ::DestroyCursor(c);
+    for (auto& [handle, family] : FResourceCursors)
+      for (auto& [scale, c] : family.Sizes) ::DestroyCursor(c);
+    for (auto& [size, icon] : FIcons) DestroyIcon(icon);
     UnregisterClassW(kWindowClass, FInstance);
     if (FComStarted) CoUninitialize();
   }
 
   uint64_t NowMs() override { return GetTickCount64(); }
+
+  // The system's DPI: that of the main screen when the player logged on,
+  // where a window opens unless placed elsewhere.
+  int32_t DisplayScale() override { return FForcedScale ? FForcedScale : plat::ScaleForDpi(GetDpiForSystem()); }
 
   bool PollEvent(TInputEvent& e) override {
     MSG msg;
@@ -110,8 +128,10 @@ class TWin32Backend : public plat::TBackend {
               (p.MaximizeBox ? WS_MAXIMIZEBOX : 0);
       ex = p.MinimizeBox || p.MaximizeBox ? 0 : WS_EX_DLGMODALFRAME;
     }
+    // The frame is the desktop's at the system's DPI; a window that opens on a
+    // screen of another DPI is fitted to it once made.
     RECT r{0, 0, p.Width, p.Height};
-    AdjustWindowRectEx(&r, style, FALSE, ex);
+    AdjustWindowRectExForDpi(&r, style, FALSE, ex, GetDpiForSystem());
     int x = p.X + r.left, y = p.Y + r.top;
     if (p.Centered) {
       RECT work{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
@@ -132,8 +152,10 @@ class TWin32Backend : public plat::TBackend {
       if (!p.MaximizeBox) DeleteMenu(menu, SC_MAXIMIZE, MF_BYCOMMAND);
       if (!p.MinimizeBox && !p.MaximizeBox) DeleteMenu(menu, SC_RESTORE, MF_BYCOMMAND);
     }
-    FWindows[id] = {h, p.Kind, nullptr, false};
+    const int32_t scale = std::max(1, p.Scale);
+    FWindows[id] = {h, p.Kind, nullptr, false, scale, p.Width / scale, p.Height / scale, style, ex};
     FIds[h] = id;
+    FollowDpi(h, GetDpiForWindow(h), nullptr);
     return id;
   }
 
@@ -164,8 +186,8 @@ class TWin32Backend : public plat::TBackend {
     if (TWindow* w = Find(id)) SetWindowTextW(w->Handle, plat::ToWide(title).c_str());
   }
 
-  // The program's icon resource serves every window (its class has it); the
-  // picture given is for systems without such resources.
+  // The program's icon resource serves every window, in the size for its DPI
+  // (FollowDpi); the picture given is for systems without such resources.
   void SetWindowIcon(TWindowId, const plat::TSurface&, plat::TPixel) override {}
 
   TPoint WindowPosition(TWindowId id) override {
@@ -196,8 +218,15 @@ class TWin32Backend : public plat::TBackend {
     return reinterpret_cast<plat::TCursorHandle>(LoadCursorW(nullptr, id));
   }
 
+  // A cursor resource holds the picture for each scale: the platform gets
+  // one handle, and each window shows the size for its own scale.
   plat::TCursorHandle ResourceCursor(std::string_view name) override {
-    return reinterpret_cast<plat::TCursorHandle>(LoadCursorW(FInstance, plat::ToWide(name).c_str()));
+    std::wstring wide = plat::ToWide(name);
+    HCURSOR one = LoadCursorAt(wide, 1);
+    if (!one) return 0;
+    auto handle = reinterpret_cast<plat::TCursorHandle>(one);
+    FResourceCursors[handle] = {wide, {{1, one}}};
+    return handle;
   }
 
   // A two-colour cursor from its picture: the AND mask keeps the screen where
@@ -220,15 +249,22 @@ class TWin32Backend : public plat::TBackend {
   }
 
   void DestroyCursor(plat::TCursorHandle cursor) override {
-    // System and resource cursors are shared: only the ones made here are freed.
+    // System cursors are shared: only the ones made or loaded here are freed.
     auto c = reinterpret_cast<HCURSOR>(cursor);
     if (FOwnCursors.erase(c)) ::DestroyCursor(c);
+    if (auto it = FResourceCursors.find(cursor); it != FResourceCursors.end()) {
+      for (auto& [scale, shown] : it->second.Sizes) ::DestroyCursor(shown);
+      FResourceCursors.erase(it);
+    }
   }
 
   void SetCursor(plat::TCursorHandle cursor) override {
     if (!cursor) return;
-    FCursor = reinterpret_cast<HCURSOR>(cursor);
-    ::SetCursor(FCursor);
+    FCursor = cursor;
+    POINT p{0, 0};
+    GetCursorPos(&p);
+    HWND under = GetCapture() ? GetCapture() : WindowFromPoint(p);
+    ::SetCursor(Shown(FCursor, ScaleOf(under)));
   }
 
   // Unicode text, and the same in code page 1252 for programs that read only
@@ -281,6 +317,15 @@ class TWin32Backend : public plat::TBackend {
     plat::TWindowKind Kind = plat::TWindowKind::Normal;
     const plat::TSurface* Pixels = nullptr;  // the form's buffer, as last presented
     bool TrackingLeave = false;
+    int32_t Scale = 1;                        // device pixels per logical pixel of the form
+    int32_t LogicalWidth = 0, LogicalHeight = 0;  // the client area, in logical pixels
+    DWORD Style = 0, ExStyle = 0;
+  };
+
+  // One cursor resource, loaded in the size of each scale it is shown at.
+  struct TCursorFamily {
+    std::wstring Name;
+    std::map<int32_t, HCURSOR> Sizes;
   };
 
   TWindow* Find(TWindowId id) {
@@ -291,6 +336,91 @@ class TWin32Backend : public plat::TBackend {
   TWindowId IdOf(HWND h) const {
     auto it = FIds.find(h);
     return it == FIds.end() ? FCreating : it->second;
+  }
+
+  // The scale a window of ours is drawn at; the system's for any other.
+  int32_t ScaleOf(HWND h) {
+    auto it = FIds.find(h);
+    const TWindow* w = it == FIds.end() ? nullptr : Find(it->second);
+    return w ? w->Scale : DisplayScale();
+  }
+
+  // The scale for a window's DPI, and the window sized for it: its client
+  // area the form's logical size times the scale, its frame the desktop's at
+  // that DPI, placed where Windows suggests (when it does) or where it is.
+  // A new scale reaches the platform as a WindowScale event, and the form
+  // draws itself anew at it.
+  void FollowDpi(HWND h, UINT dpi, const RECT* suggested) {
+    TWindow* w = Find(IdOf(h));
+    if (!w) return;
+    const int32_t scale = ScaleAt(dpi);
+    SIZE size = OuterSize(*w, dpi);
+    RECT now{};
+    GetWindowRect(h, &now);
+    const RECT& at = suggested ? *suggested : now;
+    if (suggested || now.right - now.left != size.cx || now.bottom - now.top != size.cy)
+      SetWindowPos(h, nullptr, at.left, at.top, size.cx, size.cy, SWP_NOZORDER | SWP_NOACTIVATE);
+    // Where the desktop's frame is not the one it gives for that DPI, the
+    // client area is made right from the frame the window has.
+    RECT client{};
+    GetClientRect(h, &client);
+    const int dx = w->LogicalWidth * scale - client.right, dy = w->LogicalHeight * scale - client.bottom;
+    if (dx || dy)
+      SetWindowPos(h, nullptr, 0, 0, size.cx + dx, size.cy + dy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    if (w->Kind == plat::TWindowKind::Normal) SetIcons(h, dpi);
+    if (scale == w->Scale) return;
+    w->Scale = scale;
+    TInputEvent e;
+    e.Kind = TInputEvent::WindowScale;
+    e.Window = IdOf(h);
+    e.Scale = scale;
+    FQueue.push_back(e);
+  }
+
+  int32_t ScaleAt(UINT dpi) const { return FForcedScale ? FForcedScale : plat::ScaleForDpi(dpi); }
+
+  // The whole window at a DPI: the client area at the scale for it, in the desktop's frame for it.
+  SIZE OuterSize(const TWindow& w, UINT dpi) const {
+    const int32_t scale = ScaleAt(dpi);
+    RECT r{0, 0, w.LogicalWidth * scale, w.LogicalHeight * scale};
+    AdjustWindowRectExForDpi(&r, w.Style, FALSE, w.ExStyle, dpi);
+    return {r.right - r.left, r.bottom - r.top};
+  }
+
+  // Windows asks, before a move to a screen of another DPI, what size the
+  // window will take there, so that the place it suggests fits it.
+  bool SizeAtDpi(HWND h, UINT dpi, SIZE* size) {
+    const TWindow* w = Find(IdOf(h));
+    if (!w || !size) return false;
+    *size = OuterSize(*w, dpi);
+    return true;
+  }
+
+  // The program's icon in the sizes the desktop shows at the window's DPI.
+  void SetIcons(HWND h, UINT dpi) {
+    if (HICON large = Icon(GetSystemMetricsForDpi(SM_CXICON, dpi)))
+      SendMessageW(h, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(large));
+    if (HICON little = Icon(GetSystemMetricsForDpi(SM_CXSMICON, dpi)))
+      SendMessageW(h, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(little));
+  }
+
+  HICON Icon(int size) {
+    HICON& icon = FIcons[size];
+    if (!icon) icon = static_cast<HICON>(LoadImageW(FInstance, L"MAINICON", IMAGE_ICON, size, size, 0));
+    return icon;
+  }
+
+  HCURSOR LoadCursorAt(const std::wstring& name, int32_t scale) {
+    return static_cast<HCURSOR>(LoadImageW(FInstance, name.c_str(), IMAGE_CURSOR, kArtSize * scale, kArtSize * scale, 0));
+  }
+
+  // What shows for a cursor of the platform's in a window of that scale.
+  HCURSOR Shown(plat::TCursorHandle cursor, int32_t scale) {
+    auto it = FResourceCursors.find(cursor);
+    if (it == FResourceCursors.end()) return reinterpret_cast<HCURSOR>(cursor);
+    HCURSOR& sized = it->second.Sizes[scale];
+    if (!sized) sized = LoadCursorAt(it->second.Name, scale);
+    return sized ? sized : it->second.Sizes[1];
   }
 
   static HGLOBAL Global(const void* data, size_t size) {
@@ -410,8 +540,12 @@ class TWin32Backend : public plat::TBackend {
       case WM_MBUTTONUP: Mouse(TInputEvent::MouseUp, h, lp, 2); return 0;
       case WM_SETCURSOR:
         if (LOWORD(lp) != HTCLIENT) break;
-        ::SetCursor(FCursor);
+        ::SetCursor(Shown(FCursor, ScaleOf(h)));
         return TRUE;
+      case WM_GETDPISCALEDSIZE: return SizeAtDpi(h, UINT(wp), reinterpret_cast<SIZE*>(lp));
+      case WM_DPICHANGED:
+        FollowDpi(h, HIWORD(wp), reinterpret_cast<const RECT*>(lp));
+        return 0;
       case WM_NCHITTEST:
         // The pointer acts on what lies beneath a hint.
         if (KindOf(h) == plat::TWindowKind::Tooltip) return HTTRANSPARENT;
@@ -458,13 +592,16 @@ class TWin32Backend : public plat::TBackend {
 
   HINSTANCE FInstance = nullptr;
   HWND FClipboardOwner = nullptr;
-  HCURSOR FCursor = nullptr;
+  plat::TCursorHandle FCursor = 0;
+  int32_t FForcedScale = 0;  // the player's MIRANDELLE_SCALE, 0 when not set
   bool FComStarted = false;
   TWindowId FNextId = 1;
   TWindowId FCreating = 0;  // the window being made, before CreateWindowExW returns its handle
   std::map<TWindowId, TWindow> FWindows;
   std::map<HWND, TWindowId> FIds;
   std::set<HCURSOR> FOwnCursors;
+  std::map<plat::TCursorHandle, TCursorFamily> FResourceCursors;  // by the handle the platform holds
+  std::map<int, HICON> FIcons;  // the program's icon by size
   std::deque<TInputEvent> FQueue;
 };
 

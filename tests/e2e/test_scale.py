@@ -1,15 +1,16 @@
 #!/usr/bin/env python3
 """The game drawn at 2 x and 3 x on the real program in Xvfb.
 
-One X server of 2048 x 1300 runs the program several times: with a refused
+One X server of 2048 x 1400 runs the program several times: with a refused
 MIRANDELLE_SCALE (one French line on standard error, drawn at 1 x: the
-reference), at 3 x, then as the desktop's Xft.dpi and GDK_SCALE ask. At each
-scale S: the client area is S times 652 x 423; every pixel outside the text
-and the art, and the navy around each card, is an exact S x S block of the
-1 x pixel; text is drawn at full resolution (some of its blocks hold two
-colours) and tesseract reads the same French texts. Then one run at 2 x goes
-through the link's hint, click, menu and copy, a whole game, the end window
-(its frame, its rounded buttons, its texts) and play again.
+reference), at 3 x, then as the desktop asks: on Linux its Xft.dpi and
+GDK_SCALE, on Windows (under Wine) the screen's DPI. At each scale S: the
+client area is S times 652 x 423; every pixel outside the text and the art,
+and the navy around each card, is an exact S x S block of the 1 x pixel;
+text is drawn at full resolution (some of its blocks hold two colours) and
+tesseract reads the same French texts. Then one run at 2 x (on Windows at
+192 dpi) goes through the link's hint, click, menu and copy, a whole game,
+the end window (its frame, its rounded buttons, its texts) and play again.
 """
 
 import os
@@ -21,7 +22,7 @@ import tempfile
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from harness import HarnessError, Session, require_tools  # noqa: E402
+from harness import HarnessError, Session, is_windows_program, require_tools  # noqa: E402
 from test_link import ADDRESS, clipboard, read, stand_in_opener  # noqa: E402
 from test_play import BOARD, CLIENT, NAVY, TIMEOUT, Player, check  # noqa: E402
 
@@ -153,9 +154,32 @@ def run_once(s, env):
     return s.find_window("^Mirandelle$", TIMEOUT)
 
 
-def choosing_the_scale(folder):
-    """The reference at 1 x, the checks at 3 x, and how S is chosen; returns the 1 x picture."""
-    with Session(size=(2048, 1300), start=False) as s:
+def check_size(s, win, k, setting):
+    _, _, w, h = s.geometry(win)
+    check((w, h) == (CLIENT[0] * k, CLIENT[1] * k), "with %s the window is %dx%d" % (setting, w, h))
+
+
+def refused_then_3x(s, folder):
+    """A refused setting: one French line, and the game at 1 x whatever the desktop says (the
+    reference); then the checks at 3 x. Returns the 1 x picture."""
+    run_once(s, {"MIRANDELLE_SCALE": "4", "GDK_SCALE": None})
+    _, one, picture1 = first_screen(s, 1, folder)
+    s.stop()
+    lines = s.stderr().splitlines()
+    check(len(lines) == 1 and "MIRANDELLE_SCALE" in lines[0] and '"4"' in lines[0], "stderr: %r" % lines)
+    read_main_window(picture1, 1)
+
+    run_once(s, {"MIRANDELLE_SCALE": "3"})
+    _, big, picture = first_screen(s, 3, folder)
+    check_main_window(one, big, picture, 3)
+    s.stop()
+    check(s.stderr() == "", "stderr: %r" % s.stderr())
+    return one
+
+
+def choosing_on_linux(folder):
+    """The reference, 3 x, and the desktop's Xft.dpi and GDK_SCALE; returns the 1 x picture."""
+    with Session(size=(2048, 1400), start=False) as s:
         # The X server forgets its root's resources when its last client leaves: one stays.
         keeper = subprocess.Popen(["xprop", "-root", "-spy", "RESOURCE_MANAGER"], env=s.env,
                                   stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
@@ -163,33 +187,29 @@ def choosing_the_scale(folder):
             keeper.stdout.readline()
             s.run("xprop", "-root", "-f", "RESOURCE_MANAGER", "8s", "-set", "RESOURCE_MANAGER",
                   "Xft.antialias:\t1\nXft.dpi:\t192\n")
-            # A refused setting: one French line, and the game at 1 x whatever the desktop says.
-            run_once(s, {"MIRANDELLE_SCALE": "4", "GDK_SCALE": None})
-            _, one, picture1 = first_screen(s, 1, folder)
-            s.stop()
-            lines = s.stderr().splitlines()
-            check(len(lines) == 1 and "MIRANDELLE_SCALE" in lines[0] and '"4"' in lines[0], "stderr: %r" % lines)
-            read_main_window(picture1, 1)
-
-            run_once(s, {"MIRANDELLE_SCALE": "3"})
-            _, big, picture = first_screen(s, 3, folder)
-            check_main_window(one, big, picture, 3)
-            s.stop()
-            check(s.stderr() == "", "stderr: %r" % s.stderr())
-
+            one = refused_then_3x(s, folder)
             # The desktop's settings: Xft.dpi (192, so 2) even when GDK_SCALE says 3, then GDK_SCALE alone.
             for env, k in (({"MIRANDELLE_SCALE": None}, 2), ({"GDK_SCALE": "3"}, 2)):
-                win = run_once(s, env)
-                _, _, w, h = s.geometry(win)
-                check((w, h) == (CLIENT[0] * k, CLIENT[1] * k), "with %s the window is %dx%d" % (env, w, h))
+                check_size(s, run_once(s, env), k, env)
                 s.stop()
             s.run("xprop", "-root", "-remove", "RESOURCE_MANAGER")
-            win = run_once(s, {"GDK_SCALE": "3"})
-            _, _, w, h = s.geometry(win)
-            check((w, h) == (CLIENT[0] * 3, CLIENT[1] * 3), "with GDK_SCALE=3 the window is %dx%d" % (w, h))
+            check_size(s, run_once(s, {"GDK_SCALE": "3"}), 3, "GDK_SCALE=3")
         finally:
             keeper.terminate()
             keeper.wait()
+    return one
+
+
+def choosing_on_windows(folder):
+    """The reference and 3 x on a screen of 192 dpi, then the screen's DPI, rounded down: 144
+    (150 %) keeps 1, 288 gives 3. Returns the 1 x picture."""
+    with Session(size=(2048, 1400), start=False) as s:
+        s.dpi = 192
+        one = refused_then_3x(s, folder)
+        for dpi, k in ((144, 1), (288, 3)):
+            s.dpi = dpi
+            check_size(s, run_once(s, {"MIRANDELLE_SCALE": None}), k, "%d dpi" % dpi)
+            s.stop()
     return one
 
 
@@ -268,7 +288,11 @@ def playing_at_2x(one, folder):
     with Session(size=(1600, 1000), start=False) as s:
         try:
             s.env["PATH"] = folder + os.pathsep + s.env.get("PATH", "")
-            s.env["MIRANDELLE_SCALE"] = str(k)
+            # As the desktop asks: on Windows the screen's DPI, elsewhere the player's setting.
+            if s.wine:
+                s.dpi = 96 * k
+            else:
+                s.env["MIRANDELLE_SCALE"] = str(k)
             s.start()
             p, big, picture = first_screen(s, k, folder)
             check_main_window(one, big, picture, k)
@@ -297,7 +321,7 @@ def main():
         raise HarnessError("cannot run end-to-end tests, missing: " + ", ".join(missing))
     folder = tempfile.mkdtemp(prefix="mirandelle-scale-")
     try:
-        one = choosing_the_scale(folder)
+        one = (choosing_on_windows if is_windows_program(os.environ["MIRANDELLE_BIN"]) else choosing_on_linux)(folder)
         playing_at_2x(one, folder)
     except Exception:
         print("the screenshots are kept in %s" % folder, file=sys.stderr)

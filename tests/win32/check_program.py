@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """The Windows program as a file: a 64-bit GUI program that imports only Windows' own DLLs
-and carries its icon, the link's cursor, a French version record and a manifest.
+and carries its icon, the link's cursor (each also for screens of two and three times the
+density), a French version record and a manifest that declares per-monitor DPI awareness.
 
     python3 tests/win32/check_program.py build-win/mirandelle.exe
 
@@ -118,12 +119,17 @@ def main():
     program.check(set(imports) <= SYSTEM_DLLS, "imports beyond Windows' own DLLs: %s" % sorted(imports))
     resources = program.resources()
     icons = icon_group(resources[(RT_GROUP_ICON, "MAINICON")])
-    program.check(icons == [(32, 32, 16), (32, 32, 0)], "MAINICON holds %s, not 32 x 32 in 16 and 256 colours" % icons)
+    program.check(icons == [(32, 32, 16), (32, 32, 0), (64, 64, 0), (96, 96, 0)],
+                  "MAINICON holds %s, not 32 x 32 in 16 and 256 colours, then 64 x 64 and 96 x 96" % icons)
     cursors = cursor_group(resources[(RT_GROUP_CURSOR, "HAND")])
-    program.check(cursors == [(32, 64, 1)], "HAND holds %s, not one 32 x 32 black and white cursor" % cursors)
+    program.check(cursors == [(32, 64, 1), (64, 128, 1), (96, 192, 1)],
+                  "HAND holds %s, not black and white cursors of 32, 64 and 96 pixels" % cursors)
     check_version(resources[(RT_VERSION, 1)])
-    program.check(b"asInvoker" in resources[(RT_MANIFEST, 1)], "no manifest")
-    print("%s: PE32+ GUI program, imports %s; MAINICON, HAND, version 1.0.0 (040C, 1252), manifest"
+    manifest = resources[(RT_MANIFEST, 1)]
+    program.check(b"asInvoker" in manifest, "no manifest")
+    program.check(re.search(rb"<dpiAwareness[^>]*>\s*PerMonitorV2\b", manifest) and b"true/pm" in manifest,
+                  "the manifest does not declare per-monitor DPI awareness")
+    print("%s: PE32+ GUI program, imports %s; MAINICON, HAND, version 1.0.0 (040C, 1252), per-monitor DPI manifest"
           % (sys.argv[1], ", ".join(program.imports())))
 
 
