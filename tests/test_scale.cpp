@@ -412,6 +412,7 @@ class ScaledGameTest : public HeadlessTest, public ::testing::WithParamInterface
   void SetUp() override {
     HeadlessTest::SetUp();
     K = GetParam();
+    Backend.LendsPixels = Lent;
     Start(K);
   }
 
@@ -440,7 +441,34 @@ class ScaledGameTest : public HeadlessTest, public ::testing::WithParamInterface
     return Bounds(o.X, o.Y, c->Width(), c->Height());
   }
 
+  // With a card turned, the main window goes to a screen of the other scale.
+  void MoveToAnotherScale() {
+    const int32_t other = K == 2 ? 3 : 2;
+    TForm* f = app::Form1;
+    Press(f, 6 + 40, 136 + 35);
+    Release(f, 6 + 40, 136 + 35);
+    Backend.ChangeWindowScale(f->WindowId(), other);
+    App->ProcessMessages();
+    EXPECT_EQ(f->Scale(), other);
+    EXPECT_EQ(f->Buffer().Width, 652 * other);
+    const TSurface& screen = Backend.Window(f->WindowId())->Screen;
+    ASSERT_EQ(screen.Width, f->Buffer().Width);
+    ASSERT_EQ(screen.Height, f->Buffer().Height);
+    int32_t differ = 0;
+    for (int32_t y = 0; y < screen.Height; ++y)
+      differ += !std::equal(screen.Row(y), screen.Row(y) + screen.Width, f->Buffer().Row(y));
+    EXPECT_EQ(differ, 0) << "all of it sent again";
+    // The turned card is still up, in its cell at the new scale; presses land by the new scale.
+    TBitmap cards;
+    cards.LoadFromResourceName(ScaledResourceName("cards.bmp", other));
+    int32_t face = Board->Card(0, 0);
+    EXPECT_EQ(ScreenPixel(f, 6 + 40, 136 + 35), cards.Surface().At((face * 80 + 40) * other, 35 * other));
+    Press(f, 6 + 80 + 40, 136 + 35);
+    EXPECT_EQ(Board->SecondPick().Col, 1);
+  }
+
   int32_t K = 1;
+  bool Lent = false;  // the display lends each window its memory, as SDL's does
   board::TMemoryGame* Board = nullptr;
 };
 
@@ -562,26 +590,23 @@ TEST_P(ScaledGameTest, TheLinksMenuAndHintAreDrawnAtTheScaleWhereThePointerIs) {
   EXPECT_FALSE(menu->Visible());
 }
 
-TEST_P(ScaledGameTest, MovedToAScreenOfAnotherScaleTheWindowIsDrawnAgainAtIt) {
-  const int32_t other = K == 2 ? 3 : 2;
-  TForm* f = app::Form1;
-  Press(f, 6 + 40, 136 + 35);
-  Release(f, 6 + 40, 136 + 35);
-  Backend.ChangeWindowScale(f->WindowId(), other);
-  App->ProcessMessages();
-  EXPECT_EQ(f->Scale(), other);
-  EXPECT_EQ(f->Buffer().Width, 652 * other);
-  auto* w = Backend.Window(f->WindowId());
-  EXPECT_EQ(w->Screen.Pixels, f->Buffer().Pixels) << "all of it sent again";
-  // The turned card is still up, in its cell at the new scale; presses land by the new scale.
-  TBitmap cards;
-  cards.LoadFromResourceName(ScaledResourceName("cards.bmp", other));
-  int32_t face = Board->Card(0, 0);
-  EXPECT_EQ(ScreenPixel(f, 6 + 40, 136 + 35), cards.Surface().At((face * 80 + 40) * other, 35 * other));
-  Press(f, 6 + 80 + 40, 136 + 35);
-  EXPECT_EQ(Board->SecondPick().Col, 1);
-}
+TEST_P(ScaledGameTest, MovedToAScreenOfAnotherScaleTheWindowIsDrawnAgainAtIt) { MoveToAnotherScale(); }
 
 INSTANTIATE_TEST_SUITE_P(Scales, ScaledGameTest, ::testing::Values(2, 3));
+
+// Memory the display lent for the old size is given back, and the window
+// draws in the memory it lends for the new one.
+class LentScaledGameTest : public ScaledGameTest {
+ public:
+  LentScaledGameTest() { Lent = true; }
+};
+
+TEST_P(LentScaledGameTest, MovedToAScreenOfAnotherScaleTheWindowIsDrawnAgainAtIt) {
+  EXPECT_TRUE(app::Form1->Buffer().Borrowed());
+  MoveToAnotherScale();
+  EXPECT_TRUE(app::Form1->Buffer().Borrowed());
+}
+
+INSTANTIATE_TEST_SUITE_P(Scales, LentScaledGameTest, ::testing::Values(2, 3));
 
 }  // namespace
