@@ -70,8 +70,10 @@ class Player:
         """Waits for the first frame and checks it: navy, the logo, 32 backs alike."""
         cells = [(c, r) for c in range(COLS) for r in range(ROWS)]
 
+        # The picture may reach the screen in strips: its corners first.
         def complete(img):
             return (img.pixel(*self.at(2, 2)) == NAVY
+                    and img.pixel(*self.at(CLIENT[0] - 1, CLIENT[1] - 1)) == NAVY
                     and len({self.look(img, c) for c in cells}) == 1)
 
         img = self.s.wait_window(self.window, complete, TIMEOUT, "a full deal face down")

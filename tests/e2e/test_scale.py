@@ -10,7 +10,8 @@ and the navy around each card, is an exact S x S block of the 1 x pixel;
 text is drawn at full resolution (some of its blocks hold two colours) and
 tesseract reads the same French texts. Then one run at 2 x (on Windows at
 192 dpi) goes through the link's hint, click, menu and copy, a whole game,
-the end window (its frame, its rounded buttons, its texts) and play again.
+the end window (its frame, its rounded buttons, its texts), play again, and
+a card turn that sends the screen its own cell only.
 """
 
 import os
@@ -22,7 +23,7 @@ import tempfile
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from harness import HarnessError, Session, is_windows_program, require_tools  # noqa: E402
+from harness import HarnessError, PaintRecorder, Session, is_windows_program, require_tools  # noqa: E402
 from test_link import ADDRESS, clipboard, read, stand_in_opener  # noqa: E402
 from test_play import BOARD, CLIENT, NAVY, TIMEOUT, Player, check  # noqa: E402
 
@@ -154,6 +155,12 @@ def run_once(s, env):
     return s.find_window("^Mirandelle$", TIMEOUT)
 
 
+def said(s):
+    """The program's lines on standard error, without Xlib's notice (from Wine's X11 driver) that the
+    X server has no shared memory: it has none so that the pictures sent to it can be recorded."""
+    return [line for line in s.stderr().splitlines() if not line.startswith('Xlib:  extension "MIT-SHM" missing')]
+
+
 def check_size(s, win, k, setting):
     _, _, w, h = s.geometry(win)
     check((w, h) == (CLIENT[0] * k, CLIENT[1] * k), "with %s the window is %dx%d" % (setting, w, h))
@@ -165,7 +172,7 @@ def refused_then_3x(s, folder):
     run_once(s, {"MIRANDELLE_SCALE": "4", "GDK_SCALE": None})
     _, one, picture1 = first_screen(s, 1, folder)
     s.stop()
-    lines = s.stderr().splitlines()
+    lines = said(s)
     check(len(lines) == 1 and "MIRANDELLE_SCALE" in lines[0] and '"4"' in lines[0], "stderr: %r" % lines)
     read_main_window(picture1, 1)
 
@@ -173,13 +180,13 @@ def refused_then_3x(s, folder):
     _, big, picture = first_screen(s, 3, folder)
     check_main_window(one, big, picture, 3)
     s.stop()
-    check(s.stderr() == "", "stderr: %r" % s.stderr())
+    check(said(s) == [], "stderr: %r" % said(s))
     return one
 
 
 def choosing_on_linux(folder):
     """The reference, 3 x, and the desktop's Xft.dpi and GDK_SCALE; returns the 1 x picture."""
-    with Session(size=(2048, 1400), start=False) as s:
+    with Session(size=(2048, 1400), start=False, shared_memory=False) as s:
         # The X server forgets its root's resources when its last client leaves: one stays.
         keeper = subprocess.Popen(["xprop", "-root", "-spy", "RESOURCE_MANAGER"], env=s.env,
                                   stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
@@ -203,12 +210,13 @@ def choosing_on_linux(folder):
 def choosing_on_windows(folder):
     """The reference and 3 x on a screen of 192 dpi, then the screen's DPI, rounded down: 144
     (150 %) keeps 1, 288 gives 3. Returns the 1 x picture."""
-    with Session(size=(2048, 1400), start=False) as s:
+    with Session(size=(2048, 1400), start=False, shared_memory=False) as s:
         s.dpi = 192
         one = refused_then_3x(s, folder)
         for dpi, k in ((144, 1), (288, 3)):
             s.dpi = dpi
-            check_size(s, run_once(s, {"MIRANDELLE_SCALE": None}), k, "%d dpi" % dpi)
+            run_once(s, {"MIRANDELLE_SCALE": None})
+            first_screen(s, k, folder)  # the size, then the whole board drawn: the program is settled
             s.stop()
     return one
 
@@ -282,10 +290,22 @@ def the_end_window(s, p, k, folder):
     return wins[0], x, y
 
 
+def a_card_turn(s, p):
+    """A card turned up sends the screen the pixels of its own cell and no others."""
+    with PaintRecorder(s, p.window) as rec:
+        p.turn_up((0, 0))
+    check(rec.puts, "nothing sent for the turned card")
+    x, y, w, h = p.cell_box((0, 0))
+    x, y = x - p.x, y - p.y
+    outside = [(px, py, img.width, img.height) for px, py, img in rec.puts
+               if px < x or py < y or px + img.width > x + w or py + img.height > y + h]
+    check(not outside, "a card turn at %d x sent %s beyond its cell %s" % (p.k, outside, (x, y, w, h)))
+
+
 def playing_at_2x(one, folder):
     k = 2
     log = stand_in_opener(folder)
-    with Session(size=(1600, 1000), start=False) as s:
+    with Session(size=(1600, 1000), start=False, shared_memory=False) as s:
         try:
             s.env["PATH"] = folder + os.pathsep + s.env.get("PATH", "")
             # As the desktop asks: on Windows the screen's DPI, elsewhere the player's setting.
@@ -304,9 +324,10 @@ def playing_at_2x(one, folder):
             s.wait_until(lambda: s.is_visible(p.window), TIMEOUT, what="the main window to come back")
             s.wait_until(lambda: not s.is_visible(end), TIMEOUT, what="the end window to hide")
             p.first_screen()
+            a_card_turn(s, p)
             code = s.stop()
             check(code == 0, "the program ended with code %s" % code)
-            check(s.stderr() == "", "stderr: %r" % s.stderr())
+            check(said(s) == [], "stderr: %r" % said(s))
         except Exception:
             shot = s.save_failure_shot("scale") if s.running() else None
             if shot:
