@@ -5,9 +5,15 @@
 #include <cmath>
 #include <utility>
 
+#include "system.h"
+
 namespace plat {
 
 namespace {
+
+// Blocks from this size up are new memory from the system (the C library's
+// threshold for mapping them is 128 KB).
+constexpr size_t kPopulatedBytes = size_t(128) << 10;
 
 // The classic desktop scheme, by system colour index.
 TPixel SchemeColor(uint32_t index) {
@@ -200,7 +206,15 @@ void TSurface::Resize(int32_t w, int32_t h, TPixel fill) {
   FBorrowed = nullptr;
   Width = std::max(0, w);
   Height = std::max(0, h);
-  Pixels.assign(size_t(Width) * size_t(Height), fill);
+  const size_t n = size_t(Width) * size_t(Height);
+  // A large block is fresh memory from the system (a picture for 2 x or 3 x):
+  // backed at once rather than page by page as it is filled.
+  if (n * sizeof(TPixel) >= kPopulatedBytes && n > Pixels.capacity()) {
+    Pixels = std::vector<TPixel>();
+    Pixels.reserve(n);
+    PopulateMemory(Pixels.data(), n * sizeof(TPixel));
+  }
+  Pixels.assign(n, fill);
 }
 
 void TSurface::Borrow(TPixel* data, int32_t w, int32_t h, int32_t stride) {

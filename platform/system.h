@@ -15,4 +15,9 @@ std::string ProgramName();
 // they are ever touched again.
 void ReleaseEmbeddedBytes(const void* data, size_t size);
 
+// Has the system back a block of fresh memory that is about to be written
+// (a window's pixels, a picture): one call, where each page would otherwise
+// cost a fault at its first write. Nothing where the system has no such call.
+void PopulateMemory(void* data, size_t size);
+
 }  // namespace plat

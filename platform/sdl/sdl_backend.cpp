@@ -16,6 +16,7 @@
 #include "platform/errors.h"
 #include "platform/linux/helpers.h"
 #include "platform/scale.h"
+#include "platform/system.h"
 #include "platform/utf8.h"
 #include "x11.h"
 
@@ -231,6 +232,8 @@ class TSDLBackend : public TBackend {
     SDL_Surface* s = w ? SDL_GetWindowSurface(w) : nullptr;
     if (!s || !SamePixels(s) || SDL_MUSTLOCK(s) || s->pitch % 4 != 0) return false;
     pixels.Borrow(static_cast<TPixel*>(s->pixels), s->w, s->h, s->pitch / 4);
+    // The form fills it at once: 4 MB at 2 x.
+    PopulateMemory(s->pixels, size_t(s->pitch) * size_t(s->h));
     return true;
   }
 

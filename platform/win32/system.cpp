@@ -21,4 +21,6 @@ std::string ProgramName() {
 // Windows trims a program's working set of clean pages by itself.
 void ReleaseEmbeddedBytes(const void*, size_t) {}
 
+void PopulateMemory(void*, size_t) {}
+
 }  // namespace plat

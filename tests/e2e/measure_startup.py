@@ -4,8 +4,10 @@
     MIRANDELLE_BIN=build/mirandelle python3 tests/e2e/measure_startup.py [runs]
     MIRANDELLE_BIN=build/mirandelle python3 tests/e2e/measure_startup.py [runs] --scales 1,2,3
 
-With --scales the game is measured at each scale (MIRANDELLE_SCALE) instead,
-side by side with itself at the first one.
+With --scales the game is measured at each scale (MIRANDELLE_SCALE), and so is
+the floor (its window as large), each side by side with itself at the first
+scale: what the floor gains from one scale to the next is the display's and the
+machine's part of the cost of the larger window.
 
 The floor is tests/bench/sdlfloor.c (a navy 652 x 423 window through SDL's
 software frame buffer), built here with cc. The game and the floor are run
@@ -17,7 +19,9 @@ For each run:
 - mapped: exec to the MapNotify of its window (X events on the root window);
 - frame: exec to the first moment the window's client area equals the settled
   frame, pixel for pixel (for the game: navy gaps, the painted title and the
-  32 card backs; for the floor: navy);
+  32 card backs; for the floor: navy). It is watched on every 16th row, which
+  is quick to read whatever the window's size, and the moment counts once the
+  whole area is found equal;
 - cpu: CPU time the process has used at that moment (/proc/PID/schedstat,
   steadier than wall time when the machine is shared);
 - rss and private: VmRSS, and Private_Clean + Private_Dirty from
@@ -145,11 +149,16 @@ def build_floor(folder):
 class Subject:
     """One program under measurement: where its client area lies, what its settled frame is."""
 
-    def __init__(self, name, binary, server, env, client=CLIENT):
+    def __init__(self, name, binary, server, env, client=CLIENT, args=()):
         self.name, self.binary, self.server, self.env = name, binary, server, env
-        self.client = client
-        self.area, self.settled = None, None
+        self.client, self.args = client, list(args)
+        self.area, self.settled, self.settled_rows = None, None, None
         self.runs = []
+
+    def rows(self):
+        """Every 16th row of the client area, as raw pixels."""
+        x, y, w, h = self.area
+        return [self.server.grab(x, y + row, w, 1) for row in range(0, h, 16)]
 
     def wait_frame(self, proc, start, timeout=20.0):
         """Returns (mapped ms, frame ms, cpu ms) of a run that has just been started."""
@@ -158,8 +167,10 @@ class Subject:
             now = time.perf_counter()
             if mapped is None and self.server.drain_maps():
                 mapped = (now - start) * 1000
-            if mapped is not None and self.server.grab(*self.area) == self.settled:
-                return mapped, (now - start) * 1000, cpu_ms(proc.pid)
+            if mapped is not None and self.rows() == self.settled_rows:
+                cpu = cpu_ms(proc.pid)
+                if self.server.grab(*self.area) == self.settled:
+                    return mapped, (now - start) * 1000, cpu
             if proc.poll() is not None:
                 sys.exit("%s ended with code %d before its first frame" % (self.name, proc.returncode))
             if now - start > timeout:
@@ -167,16 +178,17 @@ class Subject:
                 sys.exit("%s: no first frame within %.0f s" % (self.name, timeout))
 
     def warm_up(self):
-        proc = subprocess.Popen([self.binary], env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        proc = subprocess.Popen([self.binary] + self.args, env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         time.sleep(1.5)
         self.area = client_area(self.env, self.client)
         self.settled = self.server.grab(*self.area)
+        self.settled_rows = self.rows()
         self.end(proc)
 
     def measure(self):
         self.server.drain_maps()
         start = time.perf_counter()
-        proc = subprocess.Popen([self.binary], env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        proc = subprocess.Popen([self.binary] + self.args, env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         mapped, frame, cpu = self.wait_frame(proc, start)
         time.sleep(1.0)
         rss, private = memory_kb(proc.pid)
@@ -227,8 +239,11 @@ def main():
         env.pop("WAYLAND_DISPLAY", None)
         server = XServer(xvfb.display)
         if scales:
+            floor = build_floor(folder)
             subjects = [Subject("game@%d" % k, game, server, dict(env, MIRANDELLE_SCALE=str(k)),
                                 (CLIENT[0] * k, CLIENT[1] * k)) for k in scales]
+            subjects += [Subject("floor@%d" % k, floor, server, env, (CLIENT[0] * k, CLIENT[1] * k), [str(k)])
+                         for k in scales]
         else:
             subjects = [Subject("game", game, server, env), Subject("floor", build_floor(folder), server, env)]
         for s in subjects:
@@ -241,14 +256,17 @@ def main():
         xvfb.close()
         shutil.rmtree(folder, ignore_errors=True)
     names = ("mapped ms", "frame ms", "cpu ms", "VmRSS kB", "private kB")
-    first = subjects[0].medians()
-    print("\nmedians of %d alternated runs each; ratios to %s" % (runs, subjects[0].name))
+    # Each program beside itself at the first scale; without scales, beside the game.
+    reference = {s.name: (subjects[len(scales) * (j // len(scales))] if scales else subjects[0]).medians()
+                 for j, s in enumerate(subjects)}
+    print("\nmedians of %d alternated runs each; ratios to %s" %
+          (runs, "the same program at %d x" % scales[0] if scales else subjects[0].name))
     print("%-12s" % "" + "".join("%10s %6s" % (s.name, "ratio") for s in subjects))
     for i, name in enumerate(names):
         cells = ""
         for s in subjects:
-            v = s.medians()[i]
-            cells += "%10.1f %6.2f" % (v, v / first[i] if first[i] else float("nan"))
+            v, first = s.medians()[i], reference[s.name][i]
+            cells += "%10.1f %6.2f" % (v, v / first if first else float("nan"))
         print("%-12s%s" % (name, cells))
 
 
