@@ -7,6 +7,7 @@
 #include "canvas.h"
 #include "errors.h"
 #include "resources.h"
+#include "system.h"
 
 namespace plat {
 
@@ -36,6 +37,7 @@ bool LoadDrawing(const std::string& name, const TSurface& logical, int32_t k, TS
     fits = drawing.Width() == logical.Width * k && drawing.Height() == logical.Height * k;
   } catch (const EResourceError&) {
   }
+  ReleaseEmbeddedBytes(bytes.data(), bytes.size());
   if (!fits) {
     std::fprintf(stderr, "mirandelle: l'image \"%s\" est illisible ou n'a pas %d fois la taille de \"%s\" ; "
                  "celle-ci est agrandie à sa place\n", scaled.c_str(), int(k), name.c_str());
