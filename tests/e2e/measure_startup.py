@@ -256,11 +256,11 @@ def main():
         xvfb.close()
         shutil.rmtree(folder, ignore_errors=True)
     names = ("mapped ms", "frame ms", "cpu ms", "VmRSS kB", "private kB")
-    # Each program beside itself at the first scale; without scales, beside the game.
-    reference = {s.name: (subjects[len(scales) * (j // len(scales))] if scales else subjects[0]).medians()
+    # Each program beside itself at the first scale; without scales, the game beside the floor.
+    reference = {s.name: (subjects[len(scales) * (j // len(scales))] if scales else subjects[-1]).medians()
                  for j, s in enumerate(subjects)}
     print("\nmedians of %d alternated runs each; ratios to %s" %
-          (runs, "the same program at %d x" % scales[0] if scales else subjects[0].name))
+          (runs, "the same program at %d x" % scales[0] if scales else subjects[-1].name))
     print("%-12s" % "" + "".join("%10s %6s" % (s.name, "ratio") for s in subjects))
     for i, name in enumerate(names):
         cells = ""
