@@ -2,6 +2,7 @@
 // FreeType and fontconfig on Linux (platform/linux/text.cpp), GDI on Windows.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -38,6 +39,19 @@ struct TLogFont {
   friend bool operator==(const TLogFont&, const TLogFont&) = default;
 };
 static_assert(sizeof(TLogFont) == 60, "the stored font record is 60 bytes");
+
+// What a logical font asks of either engine: its height (0 is the default
+// 13-pixel cell; heights beyond 1000 pixels are not text and are clamped, so
+// that a damaged font record cannot ask for gigantic bitmaps or negate
+// INT_MIN), and its angle in tenths of a degree within 0..3599.
+inline int32_t RequestedHeight(const TLogFont& font) {
+  constexpr int32_t kMaxPixelHeight = 1000, kDefaultCharHeight = 13;
+  return font.lfHeight == 0 ? -kDefaultCharHeight : std::clamp(font.lfHeight, -kMaxPixelHeight, kMaxPixelHeight);
+}
+inline int32_t RequestedEscapement(const TLogFont& font) {
+  int32_t e = font.lfEscapement % 3600;
+  return e < 0 ? e + 3600 : e;
+}
 
 // Metrics of one font, in pixels.
 struct TTextMetrics {

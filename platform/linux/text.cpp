@@ -30,11 +30,6 @@ namespace plat {
 
 namespace {
 
-// Heights beyond this are not text any more; they are clamped so that a
-// damaged font record cannot ask for gigantic bitmaps (or negate INT_MIN).
-constexpr int32_t kMaxPixelHeight = 1000;
-constexpr int32_t kDefaultCharHeight = 13;
-
 // One face file, opened once for the whole process.
 struct TFace {
   std::string File;
@@ -337,17 +332,10 @@ TFontKey KeyOf(const TLogFont& font, bool turned) {
   // Anything after the terminator must not make two equal names differ.
   size_t n = strnlen(key.Face, sizeof key.Face);
   std::memset(key.Face + n, 0, sizeof key.Face - n);
-  int32_t h = font.lfHeight;
-  if (h == 0) h = -kDefaultCharHeight;
-  if (h < -kMaxPixelHeight) h = -kMaxPixelHeight;
-  if (h > kMaxPixelHeight) h = kMaxPixelHeight;
-  key.Height = h;
+  key.Height = RequestedHeight(font);
   key.Bold = font.lfWeight >= 600;
   key.Italic = font.lfItalic != 0;
-  if (turned) {
-    int32_t e = font.lfEscapement % 3600;
-    key.Escapement = e < 0 ? e + 3600 : e;
-  }
+  if (turned) key.Escapement = RequestedEscapement(font);
   return key;
 }
 

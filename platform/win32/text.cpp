@@ -22,10 +22,6 @@ namespace plat {
 
 namespace {
 
-// As the FreeType engine: heights beyond this are not text, 0 is 13-pixel characters.
-constexpr int32_t kMaxPixelHeight = 1000;
-constexpr int32_t kDefaultCharHeight = 13;
-
 // What GDI is asked for; two equal keys share one font.
 struct TFontKey {
   wchar_t Face[LF_FACESIZE] = {};
@@ -140,16 +136,13 @@ TFontKey KeyOf(const TLogFont& font, bool turned) {
   TFontKey key;
   std::wstring face = MapFamily({font.lfFaceName, strnlen(font.lfFaceName, sizeof font.lfFaceName)});
   wcsncpy(key.Face, face.c_str(), LF_FACESIZE - 1);
-  key.Height = font.lfHeight == 0 ? -kDefaultCharHeight : std::clamp(font.lfHeight, -kMaxPixelHeight, kMaxPixelHeight);
+  key.Height = RequestedHeight(font);
   key.Bold = font.lfWeight >= 600;
   key.Italic = font.lfItalic != 0;
   key.Underline = font.lfUnderline != 0;
   key.StrikeOut = font.lfStrikeOut != 0;
   key.Charset = font.lfCharSet;
-  if (turned) {
-    int32_t e = font.lfEscapement % 3600;
-    key.Escapement = e < 0 ? e + 3600 : e;
-  }
+  if (turned) key.Escapement = RequestedEscapement(font);
   return key;
 }
 

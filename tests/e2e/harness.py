@@ -41,6 +41,7 @@ import random
 import shutil
 import signal
 import subprocess
+import sys
 import tempfile
 import time
 
@@ -441,6 +442,12 @@ class Session:
         except Exception:  # the shot is a courtesy; the real failure is reported by the caller
             return None
         return path
+
+    def report_failure(self, label):
+        """On a failure: a screenshot while the program still runs, and where it went."""
+        shot = self.save_failure_shot(label) if self.running() else None
+        if shot:
+            print("screenshot of the failure: %s" % shot, file=sys.stderr)
 
     # ---- input ----
 

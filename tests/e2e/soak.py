@@ -279,9 +279,7 @@ def main():
                     check(max(rss[2:]) <= rss[1] + RSS_SLACK_KB, "the resident size grew: %s KiB" % rss)
             except Exception:
                 print("soak: failed after: %s (seed %d)" % ("; ".join(p.recent), args.seed), file=sys.stderr)
-                shot = s.save_failure_shot("soak") if s.running() else None
-                if shot:
-                    print("screenshot of the failure: %s" % shot, file=sys.stderr)
+                s.report_failure("soak")
                 raise
     finally:
         shutil.rmtree(folder, ignore_errors=True)

@@ -170,9 +170,7 @@ def main():
             code = s.stop()
             check(code == 0, "the program ended with code %s" % code)
         except Exception:
-            shot = s.save_failure_shot("endgame") if s.running() else None
-            if shot:
-                print("screenshot of the failure: %s" % shot, file=sys.stderr)
+            s.report_failure("endgame")
             raise
     closing()
     print("2 passed, 0 failed")

@@ -121,9 +121,7 @@ def main():
             code = s.stop()
             check(code == 0, "the program ended with code %s" % code)
         except Exception:
-            shot = s.save_failure_shot("keyboard") if s.running() else None
-            if shot:
-                print("screenshot of the failure: %s" % shot, file=sys.stderr)
+            s.report_failure("keyboard")
             raise
     print("a whole game played with the keyboard: 16 pairs found, then played again")
 

@@ -329,9 +329,7 @@ def playing_at_2x(one, folder):
             check(code == 0, "the program ended with code %s" % code)
             check(said(s) == [], "stderr: %r" % said(s))
         except Exception:
-            shot = s.save_failure_shot("scale") if s.running() else None
-            if shot:
-                print("screenshot of the failure: %s" % shot, file=sys.stderr)
+            s.report_failure("scale")
             raise
 
 
