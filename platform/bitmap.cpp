@@ -1,4 +1,6 @@
 // Bitmaps: BMP data checked and decoded once to device pixels.
+#include <cstdint>
+#include <span>
 #include <string>
 #include <utility>
 
@@ -140,6 +142,19 @@ void TBitmap::LoadFromBMPData(const uint8_t* data, size_t size, std::string_view
   FSurface = std::move(decoded);
   FPixelFormat = format;
   PixelsReplaced();
+}
+
+bool ReadLastingBMP(std::span<const uint8_t> data, const std::string& what, TSurface& out) {
+  TPixelFormat format = pfDevice;
+  TBMPLayout layout = CheckBMP(data.data(), data.size(), what, format);
+  const uint8_t* rows = data.data() + layout.OffBits;
+  if (layout.Bits == 32 && layout.Compression == 0 && layout.TopDown &&
+      reinterpret_cast<uintptr_t>(rows) % alignof(TPixel) == 0) {
+    out.View(reinterpret_cast<const TPixel*>(rows), layout.Width, layout.Rows, int32_t(layout.RowBytes / 4));
+    return true;
+  }
+  DecodeBMP(data.data(), data.size(), layout, what, out);
+  return false;
 }
 
 void TBitmap::LoadFromResourceName(std::string_view name) {

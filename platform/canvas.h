@@ -22,6 +22,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -297,6 +298,16 @@ class TBitmap {
   // Pictures are never changed once made, so copies of the bitmap share them.
   mutable std::vector<std::pair<int32_t, std::shared_ptr<const TSurface>>> FPictures;
 };
+
+// The pixels of BMP data that lasts as long as the program (an embedded
+// resource), to be read and never drawn into. Rows stored as the platform's
+// own pixels (32 bits, top-down, uncompressed, starting on a 4-byte boundary)
+// are used where they lie: nothing is decoded or copied, and only the pages
+// drawn from are ever read. Their fourth byte is taken as it is: the program's
+// drawings store 0 there, as in its pixels. Other layouts are decoded. Returns
+// whether the data itself is in use (and so must not be given back); throws
+// EResourceError naming `what`, as LoadFromBMPData does.
+bool ReadLastingBMP(std::span<const uint8_t> data, const std::string& what, TSurface& out);
 
 // The few device-context calls the controls make, over canvases.
 using HDC = TCanvas*;

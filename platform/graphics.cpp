@@ -225,4 +225,10 @@ void TSurface::Borrow(TPixel* data, int32_t w, int32_t h, int32_t stride) {
   FStride = stride;
 }
 
+// Kept as a writable pointer only to share the borrowed rows' path; whoever
+// holds such a surface gives it out as const (a bitmap's picture for a scale).
+void TSurface::View(const TPixel* data, int32_t w, int32_t h, int32_t stride) {
+  Borrow(const_cast<TPixel*>(data), w, h, stride);
+}
+
 }  // namespace plat

@@ -122,8 +122,8 @@ inline TRegion CreateRoundRectRgn(int32_t l, int32_t t, int32_t r, int32_t b, in
 
 // A block of device pixels, row-major. It owns its pixels (no padding), or it
 // borrows memory that a display lends for a window, so that drawing lands
-// where the screen reads it; its rows are then Stride pixels apart. A copy
-// always owns its pixels.
+// where the screen reads it, or pixels stored in the program, to be read only;
+// its rows are then Stride pixels apart. A copy always owns its pixels.
 struct TSurface {
   int32_t Width = 0, Height = 0;
   std::vector<TPixel> Pixels;  // owned pixels; empty while borrowing
@@ -136,6 +136,8 @@ struct TSurface {
 
   void Resize(int32_t w, int32_t h, TPixel fill = 0);
   void Borrow(TPixel* data, int32_t w, int32_t h, int32_t stride);
+  // Pixels that nothing may draw into (they lie in the program's read-only data).
+  void View(const TPixel* data, int32_t w, int32_t h, int32_t stride);
   bool Borrowed() const { return FBorrowed != nullptr; }
   TPixel At(int32_t x, int32_t y) const { return Row(y)[x]; }
   TPixel* Row(int32_t y) { return (FBorrowed ? FBorrowed : Pixels.data()) + size_t(y) * size_t(Stride()); }

@@ -30,20 +30,20 @@ bool LoadDrawing(const std::string& name, const TSurface& logical, int32_t k, TS
   std::string scaled = ScaledResourceName(name, k);
   auto bytes = TryFindResource(scaled);
   if (!bytes.data()) return false;
-  TBitmap drawing;
-  bool fits = false;
+  TSurface drawing;
+  bool fits = false, inUse = false;
   try {
-    drawing.LoadFromBMPData(bytes.data(), bytes.size(), scaled);
-    fits = drawing.Width() == logical.Width * k && drawing.Height() == logical.Height * k;
+    inUse = ReadLastingBMP(bytes, scaled, drawing);
+    fits = drawing.Width == logical.Width * k && drawing.Height == logical.Height * k;
   } catch (const EResourceError&) {
   }
-  ReleaseEmbeddedBytes(bytes.data(), bytes.size());
+  if (!inUse) ReleaseEmbeddedBytes(bytes.data(), bytes.size());
   if (!fits) {
     std::fprintf(stderr, "mirandelle: l'image \"%s\" est illisible ou n'a pas %d fois la taille de \"%s\" ; "
                  "celle-ci est agrandie à sa place\n", scaled.c_str(), int(k), name.c_str());
     return false;
   }
-  to = std::move(drawing.Surface());
+  to = std::move(drawing);
   return true;
 }
 

@@ -16,6 +16,8 @@ struct TBMPFile {
   uint32_t ClrUsed = 0;           // palette entries stored (8 bits; 0 stores 256)
   std::vector<uint32_t> Palette;  // 0xRRGGBB
   std::vector<uint32_t> Pixels;   // top row first: palette indices (8 bits), else 0xRRGGBB
+  uint8_t Unused = 0x7F;          // the fourth byte of 32-bit pixels without masks
+  uint32_t Gap = 0;               // bytes between the header and the pixels
 
   // The file, with every padding byte and unused pixel byte set to junk that a
   // careless decoder would show.
@@ -24,7 +26,7 @@ struct TBMPFile {
     const size_t rowBytes = (size_t(Width) * Bits + 31) / 32 * 4;
     const size_t masks = Compression == 3 && InfoSize == 40 ? 12 : 0;
     const size_t colours = Bits == 8 ? (ClrUsed ? ClrUsed : 256) : 0;
-    const size_t offBits = 14 + InfoSize + masks + colours * 4;
+    const size_t offBits = 14 + InfoSize + masks + colours * 4 + Gap;
     std::vector<uint8_t> b(offBits + rowBytes * size_t(rows), 0);
     auto put32 = [&](size_t at, uint32_t v) { std::memcpy(&b[at], &v, 4); };
     b[0] = 'B';
@@ -61,7 +63,7 @@ struct TBMPFile {
           if (Compression == 3)
             packed |= r * (Masks[0] & -Masks[0]) | g * (Masks[1] & -Masks[1]) | bl * (Masks[2] & -Masks[2]);
           else
-            packed = 0x7F000000u | v;
+            packed = uint32_t(Unused) << 24 | v;
           std::memcpy(row + 4 * size_t(x), &packed, 4);
         }
       }

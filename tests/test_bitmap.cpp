@@ -1,6 +1,7 @@
 // Bitmaps: the BMP layouts the decoder reads, what it refuses and why, and copies.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -102,6 +103,45 @@ TEST(Bitmap, ReadsEachLayoutToItsColours) {
         EXPECT_EQ(bmp.Surface().At(x, y), want) << x << "," << y;
       }
   }
+}
+
+// Data that lasts (the program's own) is read where it lies when its rows are
+// device pixels, and decoded otherwise; either way the same colours.
+TEST(Bitmap, LastingDataIsReadInPlaceOnlyWhenItsRowsArePixels) {
+  auto make = [](int32_t h, uint16_t bits, uint32_t gap) {
+    TBMPFile f;
+    f.Width = 3, f.Height = h, f.Bits = bits, f.Unused = 0, f.Gap = gap;
+    f.Pixels = {0x102030, 0xFF0000, 0x00FF00, 0x0000FF, 0xFFFFFF, 0x000000};
+    return f;
+  };
+  struct {
+    const char* Name;
+    TBMPFile File;
+    bool InPlace;
+  } cases[] = {
+      {"32-bit, top-down, rows on 4 bytes", make(-2, 32, 10), true},
+      {"32-bit, bottom-up", make(2, 32, 10), false},
+      {"32-bit, top-down, rows off 4 bytes", make(-2, 32, 9), false},
+      {"24-bit, top-down", make(-2, 24, 10), false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    // On 16 bytes, as the program's embedded data is.
+    alignas(16) uint8_t stored[256] = {};
+    auto bytes = c.File.Bytes();
+    ASSERT_LE(bytes.size(), sizeof stored);
+    std::copy(bytes.begin(), bytes.end(), stored);
+    TSurface out;
+    EXPECT_EQ(ReadLastingBMP({stored, bytes.size()}, "case", out), c.InPlace);
+    EXPECT_EQ(out.Borrowed(), c.InPlace);
+    ASSERT_EQ(out.Width, 3);
+    ASSERT_EQ(out.Height, 2);
+    for (int32_t i = 0; i < 6; ++i) EXPECT_EQ(out.At(i % 3, i / 3), c.File.Pixels[size_t(i)]) << i;
+  }
+  std::vector<uint8_t> truncated = make(-2, 32, 10).Bytes();
+  truncated.pop_back();
+  TSurface out;
+  EXPECT_THROW(ReadLastingBMP(truncated, "cut", out), EResourceError);
 }
 
 TEST(Bitmap, TruncatedOrInconsistentDataIsRefusedByName) {

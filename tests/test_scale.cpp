@@ -278,7 +278,8 @@ TEST(ScaledPictures, ArtLoadedByNameTakesItsOwnDrawingUntilDrawnInto) {
     std::string name = ScaledResourceName("cards.bmp", k);
     auto bytes = FindResource(name);
     drawing.LoadFromBMPData(bytes.data(), bytes.size(), name);
-    EXPECT_EQ(strip.Picture(k).Pixels, drawing.Surface().Pixels) << k;
+    TSurface shown = strip.Picture(k);  // a copy owns its pixels
+    EXPECT_EQ(shown.Pixels, drawing.Surface().Pixels) << k;
     EXPECT_NE(EnlargementMismatch(std::as_const(strip).Surface(), strip.Picture(k), k), "") << "a drawing, not an enlargement";
   }
   // A copy shares the pictures made; drawing into the bitmap leaves its copy's.
@@ -291,6 +292,8 @@ TEST(ScaledPictures, ArtLoadedByNameTakesItsOwnDrawingUntilDrawnInto) {
   EXPECT_NE(EnlargementMismatch(std::as_const(copy).Surface(), copy.Picture(2), 2), "");
 }
 
+// Each drawing fits its picture and holds device pixels (nothing in the fourth
+// byte, which the largest, drawn from where they lie in the program, keep).
 TEST(ScaledPictures, EveryDrawingForAScaleFitsItsPicture) {
   for (const char* name : {"cards.bmp", "logo.bmp", "icon.bmp"}) {
     TBitmap base;
@@ -301,7 +304,18 @@ TEST(ScaledPictures, EveryDrawingForAScaleFitsItsPicture) {
       drawing.LoadFromResourceName(scaled);
       EXPECT_EQ(drawing.Width(), base.Width() * k) << scaled;
       EXPECT_EQ(drawing.Height(), base.Height() * k) << scaled;
-      EXPECT_EQ(drawing.PixelFormat(), base.PixelFormat()) << scaled;
+      const TSurface& picture = base.Picture(k);
+      EXPECT_NE(EnlargementMismatch(std::as_const(base).Surface(), picture, k), "") << scaled << " is drawn, not enlarged";
+      int32_t marked = 0;
+      for (int32_t y = 0; y < picture.Height; ++y)
+        for (int32_t x = 0; x < picture.Width; ++x) marked += (picture.At(x, y) >> 24) != 0;
+      EXPECT_EQ(marked, 0) << scaled;
+      if (std::string(name) == "cards.bmp") {
+        auto bytes = FindResource(scaled);
+        const auto* first = reinterpret_cast<const uint8_t*>(picture.Row(0));
+        EXPECT_TRUE(picture.Borrowed() && first > bytes.data() && first < bytes.data() + bytes.size())
+            << scaled << " is read where it lies";
+      }
     }
   }
 }

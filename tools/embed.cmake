@@ -13,12 +13,13 @@ foreach(f IN LISTS FILES)
   string(REGEX REPLACE "([0-9a-f][0-9a-f])" "\\\\x\\1" bytes "${hex}")
   # The art for other scales (name@2x.bmp) goes to a section of its own, which
   # the linker puts after all the rest: the pages the kernel reads around what
-  # every start reads hold none of it.
+  # every start reads hold none of it. Every array starts on 16 bytes, so that
+  # pixel rows stored as the program's own pixels can be read where they lie.
   set(place "")
   if(name MATCHES "@[0-9]+x\\.")
     set(place "__attribute__((section(\".lrodata\"))) ")
   endif()
-  string(APPEND body "${place}static const uint8_t kRes${i}[] = \"${bytes}\";\n")
+  string(APPEND body "alignas(16) static const uint8_t kRes${i}[] ${place}= \"${bytes}\";\n")
   string(APPEND table "  {\"${name}\", kRes${i}, ${size}},\n")
   math(EXPR i "${i} + 1")
 endforeach()

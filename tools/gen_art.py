@@ -901,6 +901,22 @@ def bmp24(rows):
     return bmp_header(w, h, 24, 0, len(data)) + bytes(data)
 
 
+def bmp32_in_place(rows):
+    """32 bits a pixel, top-down, the pixels starting 64 bytes in: each row is the
+    program's own pixels (0x00RRGGBB, little-endian), so the program draws from
+    the file's bytes where they lie instead of decoding them into a copy."""
+    h, w = len(rows), len(rows[0])
+    data = bytearray()
+    for row in rows:
+        for r, g, b in row:
+            data += bytes((b, g, r, 0))
+    offset = 64
+    file_header = struct.pack("<2sIHHI", b"BM", offset + len(data), 0, 0, offset)
+    info = struct.pack("<IiiHHIIiiII", 40, w, -h, 1, 32, 0, len(data), 2835, 2835, 0, 0)
+    header = file_header + info
+    return header + bytes(offset - len(header)) + bytes(data)
+
+
 def bmp8(index_rows, palette):
     h, w = len(index_rows), len(index_rows[0])
     palette = list(palette) + [(0, 0, 0)] * (256 - len(palette))
@@ -1074,7 +1090,8 @@ def artwork():
     yield "hand.cursor", cursor_text
     # The same for screens of two and three times the density.
     for s in (2, 3):
-        yield "cards@%dx.bmp" % s, lambda s=s: bmp24(make_strip(s).rgb_rows())
+        # The largest pictures, drawn from where they lie in the program.
+        yield "cards@%dx.bmp" % s, lambda s=s: bmp32_in_place(make_strip(s).rgb_rows())
         yield "logo@%dx.bmp" % s, lambda s=s: logo_bmp(make_logo(s))
         yield "icon@%dx.bmp" % s, lambda s=s: icon_bmp(make_icon(32, s))
         yield "hand@%dx.cursor" % s, lambda s=s: cursor_text(s)
