@@ -881,8 +881,9 @@ def nearest_indices(rows, palette, base=0):
 
 # ---------------------------------------------------------------- BMP files
 
-def bmp_header(w, h, bpp, palette_len, data_len):
-    offset = 14 + 40 + 4 * palette_len
+def bmp_header(w, h, bpp, palette_len, data_len, gap=0):
+    """A negative h stores the rows top-down; gap bytes come before the pixels."""
+    offset = 14 + 40 + 4 * palette_len + gap
     file_header = struct.pack("<2sIHHI", b"BM", offset + data_len, 0, 0, offset)
     info = struct.pack("<IiiHHIIiiII", 40, w, h, 1, bpp, 0, data_len, 2835, 2835, palette_len, palette_len)
     return file_header + info
@@ -910,11 +911,8 @@ def bmp32_in_place(rows):
     for row in rows:
         for r, g, b in row:
             data += bytes((b, g, r, 0))
-    offset = 64
-    file_header = struct.pack("<2sIHHI", b"BM", offset + len(data), 0, 0, offset)
-    info = struct.pack("<IiiHHIIiiII", 40, w, -h, 1, 32, 0, len(data), 2835, 2835, 0, 0)
-    header = file_header + info
-    return header + bytes(offset - len(header)) + bytes(data)
+    gap = 64 - 14 - 40
+    return bmp_header(w, -h, 32, 0, len(data), gap) + bytes(gap) + bytes(data)
 
 
 def bmp8(index_rows, palette):
