@@ -67,11 +67,6 @@ class XImage(ctypes.Structure):
                 ("depth", ctypes.c_int), ("bytes_per_line", ctypes.c_int), ("bits_per_pixel", ctypes.c_int)]
 
 
-class XAnyEvent(ctypes.Structure):
-    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
-                ("display", ctypes.c_void_p), ("window", ctypes.c_ulong)]
-
-
 class XCreateWindowEvent(ctypes.Structure):
     _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
                 ("display", ctypes.c_void_p), ("parent", ctypes.c_ulong), ("window", ctypes.c_ulong),
@@ -93,7 +88,7 @@ class XDamageNotifyEvent(ctypes.Structure):
 
 
 class XEvent(ctypes.Union):
-    _fields_ = [("type", ctypes.c_int), ("xany", XAnyEvent), ("xcreatewindow", XCreateWindowEvent),
+    _fields_ = [("type", ctypes.c_int), ("xcreatewindow", XCreateWindowEvent),
                 ("xmap", XMapEvent), ("xdamage", XDamageNotifyEvent),
                 ("pad", ctypes.c_long * 24)]
 
