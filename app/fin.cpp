@@ -2,7 +2,7 @@
 #include "fin.h"
 
 #include "jeu.h"
-#include "platform/layout.h"
+#include "platform/ui/layout.h"
 
 namespace app {
 

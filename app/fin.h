@@ -2,8 +2,8 @@
 #pragma once
 
 #include "controls/CustBtn.h"
-#include "platform/forms.h"
-#include "platform/stdctrls.h"
+#include "platform/ui/forms.h"
+#include "platform/ui/stdctrls.h"
 
 namespace app {
 

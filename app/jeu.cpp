@@ -3,7 +3,7 @@
 
 #include "fin.h"
 
-#include "platform/layout.h"
+#include "platform/ui/layout.h"
 
 namespace app {
 

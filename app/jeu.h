@@ -4,8 +4,8 @@
 #include "board/Memogam.h"
 #include "controls/ProCtrls.h"
 #include "controls/UrlLabel.h"
-#include "platform/forms.h"
-#include "platform/stdctrls.h"
+#include "platform/ui/forms.h"
+#include "platform/ui/stdctrls.h"
 
 namespace app {
 

@@ -7,7 +7,7 @@
 #include "controls/UrlLabel.h"
 #include "fin.h"
 #include "jeu.h"
-#include "platform/layout.h"
+#include "platform/ui/layout.h"
 
 namespace app {
 
@@ -38,3 +38,5 @@ void Run(TBackend& backend) {
 }
 
 }  // namespace app
+
+void plat::RunProgram(TBackend& backend) { app::Run(backend); }

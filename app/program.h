@@ -1,8 +1,8 @@
 // The program's start-up, shared by each system's entry point and by the tests.
 #pragma once
 
-#include "platform/backend.h"
-#include "platform/forms.h"
+#include "platform/drivers/backend.h"
+#include "platform/ui/forms.h"
 
 namespace app {
 

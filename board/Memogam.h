@@ -6,8 +6,8 @@
 #include <memory>
 #include <random>
 
-#include "platform/controls.h"
-#include "platform/layout.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/layout.h"
 
 namespace board {
 

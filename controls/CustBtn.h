@@ -3,9 +3,9 @@
 
 #include <cstdint>
 
-#include "platform/controls.h"
-#include "platform/forms.h"
-#include "platform/layout.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/forms.h"
+#include "platform/ui/layout.h"
 
 namespace controls {
 

@@ -3,8 +3,8 @@
 
 #include <cstdint>
 
-#include "platform/layout.h"
-#include "platform/stdctrls.h"
+#include "platform/ui/layout.h"
+#include "platform/ui/stdctrls.h"
 
 namespace controls {
 

@@ -1,9 +1,9 @@
 // The link label.
 #include "UrlLabel.h"
 
-#include "platform/clipboard.h"
-#include "platform/forms.h"
-#include "platform/shell.h"
+#include "platform/ui/clipboard.h"
+#include "platform/ui/forms.h"
+#include "platform/ui/shell.h"
 
 namespace controls {
 

@@ -4,9 +4,9 @@
 #include <string>
 #include <string_view>
 
-#include "platform/layout.h"
-#include "platform/menus.h"
-#include "platform/stdctrls.h"
+#include "platform/ui/layout.h"
+#include "platform/ui/menus.h"
+#include "platform/ui/stdctrls.h"
 
 namespace controls {
 

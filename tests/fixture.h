@@ -6,8 +6,8 @@
 
 #include <memory>
 
-#include "platform/forms.h"
-#include "platform/headless.h"
+#include "platform/ui/forms.h"
+#include "platform/drivers/headless/headless.h"
 
 namespace testutil {
 

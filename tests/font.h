@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "platform/text.h"
+#include "platform/draw/text.h"
 
 namespace testutil {
 

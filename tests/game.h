@@ -4,7 +4,7 @@
 #include "app/fin.h"
 #include "app/jeu.h"
 #include "app/program.h"
-#include "platform/forms.h"
+#include "platform/ui/forms.h"
 
 namespace testutil {
 

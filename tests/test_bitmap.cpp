@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "bmp_file.h"
-#include "platform/canvas.h"
-#include "platform/errors.h"
+#include "platform/draw/canvas.h"
+#include "platform/core/errors.h"
 
 namespace {
 

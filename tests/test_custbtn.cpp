@@ -7,9 +7,9 @@
 
 #include "controls/CustBtn.h"
 #include "fixture.h"
-#include "platform/errors.h"
-#include "platform/layout.h"
-#include "platform/stdctrls.h"
+#include "platform/core/errors.h"
+#include "platform/ui/layout.h"
+#include "platform/ui/stdctrls.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 #include <vector>
 
 #include "fixture.h"
-#include "platform/errors.h"
-#include "platform/hints.h"
-#include "platform/stdctrls.h"
+#include "platform/core/errors.h"
+#include "platform/ui/hints.h"
+#include "platform/ui/stdctrls.h"
 
 namespace {
 

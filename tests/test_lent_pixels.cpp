@@ -2,7 +2,7 @@
 // reads, and the screen shows what a form with pixels of its own shows, even
 // after the display took that memory back.
 #include "fixture.h"
-#include "platform/stdctrls.h"
+#include "platform/ui/stdctrls.h"
 
 namespace {
 

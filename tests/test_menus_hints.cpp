@@ -3,10 +3,10 @@
 #include <vector>
 
 #include "fixture.h"
-#include "platform/errors.h"
-#include "platform/hints.h"
-#include "platform/menus.h"
-#include "platform/stdctrls.h"
+#include "platform/core/errors.h"
+#include "platform/ui/hints.h"
+#include "platform/ui/menus.h"
+#include "platform/ui/stdctrls.h"
 
 namespace {
 

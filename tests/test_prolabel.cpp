@@ -6,8 +6,8 @@
 
 #include "controls/ProCtrls.h"
 #include "fixture.h"
-#include "platform/errors.h"
-#include "platform/layout.h"
+#include "platform/core/errors.h"
+#include "platform/ui/layout.h"
 
 namespace {
 

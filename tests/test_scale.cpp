@@ -11,10 +11,10 @@
 #include "controls/UrlLabel.h"
 #include "fixture.h"
 #include "game.h"
-#include "platform/hints.h"
-#include "platform/menus.h"
-#include "platform/resources.h"
-#include "platform/scale.h"
+#include "platform/ui/hints.h"
+#include "platform/ui/menus.h"
+#include "platform/core/resources.h"
+#include "platform/core/scale.h"
 
 namespace {
 

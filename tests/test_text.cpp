@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "font.h"
-#include "platform/text.h"
+#include "platform/draw/text.h"
 
 using namespace plat;
 using testutil::InkedPixels;

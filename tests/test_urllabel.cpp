@@ -8,10 +8,10 @@
 #include "app/program.h"
 #include "controls/UrlLabel.h"
 #include "fixture.h"
-#include "platform/clipboard.h"
-#include "platform/hints.h"
-#include "platform/layout.h"
-#include "platform/menus.h"
+#include "platform/ui/clipboard.h"
+#include "platform/ui/hints.h"
+#include "platform/ui/layout.h"
+#include "platform/ui/menus.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <utility>
 
 #include "board/Memogam.h"
-#include "platform/forms.h"
-#include "platform/headless.h"
+#include "platform/ui/forms.h"
+#include "platform/drivers/headless/headless.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 #include <benchmark/benchmark.h>
 
 #include "controls/CustBtn.h"
-#include "platform/forms.h"
-#include "platform/headless.h"
+#include "platform/ui/forms.h"
+#include "platform/drivers/headless/headless.h"
 
 namespace {
 

@@ -3,10 +3,10 @@
 #include <benchmark/benchmark.h>
 
 #include "controls/UrlLabel.h"
-#include "platform/forms.h"
-#include "platform/headless.h"
-#include "platform/menus.h"
-#include "platform/stdctrls.h"
+#include "platform/ui/forms.h"
+#include "platform/drivers/headless/headless.h"
+#include "platform/ui/menus.h"
+#include "platform/ui/stdctrls.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include "app/fin.h"
 #include "app/jeu.h"
 #include "app/program.h"
-#include "platform/forms.h"
-#include "platform/headless.h"
+#include "platform/ui/forms.h"
+#include "platform/drivers/headless/headless.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <new>
 
-#include "platform/text.h"
+#include "platform/draw/text.h"
 
 namespace {
 std::atomic<long> gAllocations{0};

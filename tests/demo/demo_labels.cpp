@@ -3,7 +3,7 @@
 #include <string>
 
 #include "controls/ProCtrls.h"
-#include "platform/forms.h"
+#include "platform/ui/forms.h"
 #include "demo_run.h"
 
 namespace {

@@ -3,9 +3,9 @@
 #include <string>
 
 #include "controls/UrlLabel.h"
-#include "platform/forms.h"
+#include "platform/ui/forms.h"
 #include "demo_run.h"
-#include "platform/stdctrls.h"
+#include "platform/ui/stdctrls.h"
 
 namespace {
 

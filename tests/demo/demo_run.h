@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <exception>
 
-#include "platform/forms.h"
-#include "platform/sdl/sdl_backend.h"
+#include "platform/ui/forms.h"
+#include "platform/drivers/sdl/sdl_backend.h"
 
 template <class TDemoForm>
 int RunDemo(const char* name) {

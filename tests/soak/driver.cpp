@@ -5,8 +5,8 @@
 #include <array>
 #include <cstdio>
 
-#include "platform/hints.h"
-#include "platform/menus.h"
+#include "platform/ui/hints.h"
+#include "platform/ui/menus.h"
 
 namespace soak {
 

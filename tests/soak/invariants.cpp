@@ -4,8 +4,8 @@
 #include <cstdio>
 
 #include "driver.h"
-#include "platform/hints.h"
-#include "platform/menus.h"
+#include "platform/ui/hints.h"
+#include "platform/ui/menus.h"
 
 namespace soak {
 

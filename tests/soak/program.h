@@ -6,7 +6,7 @@
 
 #include "app/fin.h"
 #include "app/jeu.h"
-#include "platform/headless.h"
+#include "platform/drivers/headless/headless.h"
 
 namespace soak {
 

@@ -21,8 +21,8 @@
 #include "app/program.h"
 #include "driver.h"
 #include "invariants.h"
-#include "platform/hints.h"
-#include "platform/menus.h"
+#include "platform/ui/hints.h"
+#include "platform/ui/menus.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 // The sanitizer allocator's count (its header is not shipped with every compiler).

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/forms.h"
-#include "platform/win32/win32_backend.h"
+#include "platform/ui/forms.h"
+#include "platform/drivers/win32/win32_backend.h"
 
 // Last, so that its macros cannot rewrite the platform's names.
 #include <windows.h>

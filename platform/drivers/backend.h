@@ -1,0 +1,134 @@
+// The seam to the display: OS windows, input, time, cursors, clipboard, message boxes.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/draw/graphics.h"
+
+namespace plat {
+
+using TWindowId = uint32_t;
+using TCursorHandle = uintptr_t;
+
+enum class TWindowKind : uint8_t {
+  Normal,   // a top-level window; decorated when it has a caption
+  Popup,    // a menu: no decoration, above the others, no taskbar entry
+  Tooltip,  // a hint window: as a popup, never takes the focus
+};
+
+struct TWindowParams {
+  std::string Title;
+  int32_t Width = 0, Height = 0;  // the whole OS window, frame included, in device pixels
+  int32_t Scale = 1;              // device pixels per logical pixel that the window is drawn at
+  bool Decorated = true;          // the desktop draws caption and border
+  // What the desktop offers on a decorated window besides moving and closing it.
+  bool MinimizeBox = true, MaximizeBox = true;
+  bool Centered = false;
+  int32_t X = 0, Y = 0;           // screen position when not centred
+  TWindowKind Kind = TWindowKind::Normal;
+};
+
+struct TInputEvent {
+  enum TKind : uint8_t {
+    None,
+    MouseMove,
+    MouseDown,
+    MouseUp,
+    KeyDown,
+    KeyUp,
+    Char,        // a typed character (Text, Latin-1 in Code)
+    SysChar,     // a character typed with Alt held, from the key itself
+    WindowClose, // the desktop asks the window to close
+    WindowExposed,
+    WindowEnter,
+    WindowLeave,
+    WindowFocus,
+    WindowBlur,
+    WindowScale, // the window now shows at Scale; the back end has resized it to match
+    Quit,
+  };
+  TKind Kind = None;
+  TWindowId Window = 0;
+  // Pointer position on the screen; the platform maps it onto its windows.
+  int32_t ScreenX = 0, ScreenY = 0;
+  uint8_t Button = 0;  // 0 left, 1 right, 2 middle
+  uint16_t Key = 0;    // virtual-key code
+  bool Repeat = false;
+  uint32_t Shift = 0;  // ssShift, ssAlt, ssCtrl at the time of the event
+  char Code = 0;
+  int32_t Scale = 0;
+};
+
+// A two-colour cursor picture: per pixel 0 transparent, 1 black, 2 white.
+struct TCursorImage {
+  int32_t Width = 0, Height = 0;
+  int32_t HotX = 0, HotY = 0;
+  std::string Pixels;
+};
+
+class TBackend {
+ public:
+  virtual ~TBackend() = default;
+
+  // Milliseconds on a clock that never goes back.
+  virtual uint64_t NowMs() = 0;
+  // The next input event without waiting; false when there is none.
+  virtual bool PollEvent(TInputEvent& e) = 0;
+  // Sleeps until input arrives or timeoutMs passes (negative: no limit).
+  virtual bool WaitEvent(TInputEvent& e, int64_t timeoutMs) = 0;
+
+  // The scale S that a new window is drawn at: device pixels per 96-dpi
+  // logical pixel. Screen positions and sizes, pointer positions and window
+  // sizes are device pixels. A window whose scale changes later reports it
+  // with a WindowScale event.
+  virtual int32_t DisplayScale() { return 1; }
+  virtual TWindowId CreateWindow(const TWindowParams& params) = 0;
+  virtual void DestroyWindow(TWindowId id) = 0;
+  virtual void ShowWindow(TWindowId id, bool visible) = 0;
+  virtual void SetWindowTitle(TWindowId id, std::string_view title) = 0;
+  // A window icon; pixels equal to the key colour are transparent.
+  virtual void SetWindowIcon(TWindowId id, const TSurface& icon, TPixel transparentKey) = 0;
+  // Screen position of the window's first pixel (the client's, when decorated).
+  virtual TPoint WindowPosition(TWindowId id) = 0;
+  // Lends the window's own pixel memory, when it has the platform's layout and
+  // the window's size: the form then draws where the screen reads, and
+  // presenting copies nothing. False: the form keeps pixels of its own.
+  virtual bool LendPixels(TWindowId /*id*/, TSurface& /*pixels*/) { return false; }
+  // Sends the given rectangles of the window's pixels to the screen. The
+  // pixels live as long as the window, so a back end may repaint from them.
+  // False when the memory the window lent is gone (the system resized the
+  // window): the form takes new pixels and paints them whole.
+  virtual bool Present(TWindowId id, const TSurface& pixels, const TRegion& rects) = 0;
+
+  // Built-in cursors by the platform's negative cursor index.
+  virtual TCursorHandle SystemCursor(int16_t index) = 0;
+  virtual TCursorHandle CreateCursor(const TCursorImage& image) = 0;
+  // A cursor that the program carries in the system's own resource format
+  // (the "HAND" cursor of the Windows program); 0 when there is none, and
+  // the platform makes it from its embedded picture instead.
+  virtual TCursorHandle ResourceCursor(std::string_view name) {
+    (void)name;
+    return 0;
+  }
+  virtual void DestroyCursor(TCursorHandle cursor) = 0;
+  virtual void SetCursor(TCursorHandle cursor) = 0;
+
+  // False when the clipboard could not be taken.
+  virtual bool SetClipboardText(std::string_view text) = 0;
+  virtual void ShowMessageBox(std::string_view title, std::string_view text) = 0;
+  // Hands a document or address to the desktop's opener, without waiting;
+  // false when the opener could not be started.
+  virtual bool OpenDocument(std::string_view target) = 0;
+
+  virtual TPoint GlobalMouse() = 0;
+  virtual TPoint ScreenSize() = 0;
+};
+
+// The program that a back end's entry point starts on its display: it makes
+// its windows and returns when the application ends. The program (app/)
+// defines it; a back end only calls it.
+void RunProgram(TBackend& backend);
+
+}  // namespace plat

@@ -1,0 +1,55 @@
+# The Linux back end: SDL2 for the windows and input (and a little of X11
+# itself: the windows' class and decorations, the pointer, the connection to
+# wait on), FreeType and fontconfig for text.
+set(SDL_DRIVER_DIR ${CMAKE_CURRENT_LIST_DIR})
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
+pkg_check_modules(FREETYPE REQUIRED IMPORTED_TARGET freetype2)
+pkg_check_modules(FONTCONFIG REQUIRED IMPORTED_TARGET fontconfig)
+pkg_check_modules(X11 REQUIRED IMPORTED_TARGET x11)
+
+# The text engine and the system's calls, linked into the platform library.
+set(DRIVER_SYSTEM_SOURCES ${SDL_DRIVER_DIR}/text.cpp ${SDL_DRIVER_DIR}/system.cpp ${SDL_DRIVER_DIR}/helpers.cpp)
+set(DRIVER_SYSTEM_LIBRARIES PkgConfig::FREETYPE PkgConfig::FONTCONFIG)
+
+# The display and the program's entry point.
+function(driver_program)
+  add_library(driver_display STATIC ${SDL_DRIVER_DIR}/sdl_backend.cpp ${SDL_DRIVER_DIR}/x11.cpp)
+  target_link_libraries(driver_display PUBLIC platform PRIVATE PkgConfig::SDL2 PkgConfig::X11)
+  add_executable(mirandelle ${SDL_DRIVER_DIR}/main.cpp)
+  target_link_libraries(mirandelle PRIVATE app driver_display)
+  # The C++ runtime goes into the program: loading and relocating the shared
+  # one at every start costs more time, and 1.4 MB more memory, than the
+  # little of it the game uses; unused sections are dropped.
+  if(NOT MIRANDELLE_SANITIZE)
+    target_link_options(mirandelle PRIVATE -static-libstdc++ -static-libgcc -Wl,--gc-sections -Wl,--as-needed)
+  endif()
+  include(packaging/packaging.cmake)
+endfunction()
+
+# The text engine's and helpers' own unit tests, the BMP decoder against SDL's
+# loader, the demo windows and the random soak of the real program.
+function(driver_tests)
+  file(GLOB SDL_UNIT_TESTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/sdl/*.cpp)
+  target_sources(mirandelle_tests PRIVATE ${SDL_UNIT_TESTS})
+
+  # The BMP decoder checked against SDL's loader, which it replaced.
+  add_executable(mirandelle_sdl_tests ${CMAKE_SOURCE_DIR}/tests/sdl/bmp/test_bmp_sdl.cpp)
+  target_include_directories(mirandelle_sdl_tests PRIVATE ${CMAKE_SOURCE_DIR}/tests)
+  target_link_libraries(mirandelle_sdl_tests PRIVATE platform PkgConfig::SDL2 GTest::gtest GTest::gtest_main)
+  gtest_discover_tests(mirandelle_sdl_tests DISCOVERY_TIMEOUT 60 PROPERTIES LABELS unit)
+
+  # Small programs that show controls in a real window, for looking at them.
+  file(GLOB DEMO_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/demo/*.cpp)
+  foreach(demo ${DEMO_SOURCES})
+    get_filename_component(demo_name ${demo} NAME_WE)
+    add_executable(${demo_name} ${demo})
+    target_link_libraries(${demo_name} PRIVATE app driver_display)
+  endforeach()
+
+  # The random soak of the real program, about two minutes: 90 s of play, then
+  # the game under way is finished (by hand: tests/e2e/soak.py --seconds T --seed S).
+  add_test(NAME e2e_soak COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/e2e/soak.py --seconds 90)
+  set_tests_properties(e2e_soak PROPERTIES LABELS e2e TIMEOUT 600 RUN_SERIAL TRUE
+    ENVIRONMENT "MIRANDELLE_BIN=$<TARGET_FILE:mirandelle>;MIRANDELLE_BUILD=${CMAKE_BINARY_DIR}")
+endfunction()

@@ -1,0 +1,619 @@
+// Win32 display back end: windows, input translation, presenting, cursors, clipboard, the shell.
+#include "platform/drivers/win32/win32_backend.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/core/input.h"
+#include "platform/core/errors.h"
+#include "platform/core/scale.h"
+#include "platform/drivers/win32/wide.h"
+
+// Last, so that its macros (CreateWindow, DT_*, VK_*) cannot rewrite the platform's names.
+#include <windows.h>
+#include <objbase.h>
+#include <shellapi.h>
+#include <windowsx.h>
+#undef CreateWindow
+
+namespace {
+
+using plat::TInputEvent;
+using plat::TPoint;
+using plat::TWindowId;
+
+const wchar_t kWindowClass[] = L"Mirandelle";
+// The size of the program's icon and cursor pictures at 96 dpi; their
+// resources also hold them at two and three times that.
+constexpr int kArtSize = 32;
+
+uint32_t ShiftNow() {
+  uint32_t s = 0;
+  if (GetKeyState(VK_SHIFT) < 0) s |= plat::ssShift;
+  if (GetKeyState(VK_CONTROL) < 0) s |= plat::ssCtrl;
+  if (GetKeyState(VK_MENU) < 0) s |= plat::ssAlt;
+  return s;
+}
+
+class TWin32Backend : public plat::TBackend {
+ public:
+  TWin32Backend() {
+    FInstance = GetModuleHandleW(nullptr);
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof wc;
+    wc.lpfnWndProc = WindowProc;
+    wc.hInstance = FInstance;
+    // The program's icon resource, with its 16- and 256-colour images, for
+    // every window; small sizes are made from it.
+    wc.hIcon = LoadIconW(FInstance, L"MAINICON");
+    wc.hIconSm = static_cast<HICON>(LoadImageW(FInstance, L"MAINICON", IMAGE_ICON, GetSystemMetrics(SM_CXSMICON),
+                                               GetSystemMetrics(SM_CYSMICON), 0));
+    wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    wc.lpszClassName = kWindowClass;
+    if (!RegisterClassExW(&wc)) throw plat::EPlatformError("Ne peut créer les fenêtres du programme");
+    FCursor = reinterpret_cast<plat::TCursorHandle>(wc.hCursor);
+    // The player's MIRANDELLE_SCALE holds every window at one scale; without
+    // it each window follows the DPI of its screen.
+    if (auto forced = plat::ForcedScale(std::getenv("MIRANDELLE_SCALE"))) {
+      if (!forced->Complaint.empty()) std::fprintf(stderr, "%s\n", forced->Complaint.c_str());
+      FForcedScale = forced->Scale;
+    }
+    // The clipboard needs an owner window; a message-only one does.
+    FClipboardOwner = CreateWindowExW(0, kWindowClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, FInstance, this);
+  }
+
+  ~TWin32Backend() override {
+    for (auto& [id, w] : FWindows) ::DestroyWindow(w.Handle);
+    if (FClipboardOwner) ::DestroyWindow(FClipboardOwner);
+    for (HCURSOR c : FOwnCursors) ::DestroyCursor(c);
+    for (auto& [handle, family] : FResourceCursors)
+      for (auto& [scale, c] : family.Sizes) ::DestroyCursor(c);
+    for (auto& [size, icon] : FIcons) DestroyIcon(icon);
+    UnregisterClassW(kWindowClass, FInstance);
+    if (FComStarted) CoUninitialize();
+  }
+
+  uint64_t NowMs() override { return GetTickCount64(); }
+
+  // The system's DPI: that of the main screen when the player logged on,
+  // where a window opens unless placed elsewhere.
+  int32_t DisplayScale() override { return FForcedScale ? FForcedScale : plat::ScaleForDpi(GetDpiForSystem()); }
+
+  bool PollEvent(TInputEvent& e) override {
+    MSG msg;
+    while (FQueue.empty() && PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      if (msg.message == WM_QUIT) Queue(TInputEvent::Quit, nullptr);
+      TranslateMessage(&msg);
+      DispatchMessageW(&msg);
+    }
+    if (FQueue.empty()) return false;
+    e = FQueue.front();
+    FQueue.pop_front();
+    return true;
+  }
+
+  // Sleeps in the system until a message comes or the time is up: no timer
+  // of the system's ticks while the program waits.
+  bool WaitEvent(TInputEvent& e, int64_t timeoutMs) override {
+    uint64_t start = NowMs();
+    for (;;) {
+      if (PollEvent(e)) return true;
+      DWORD wait = INFINITE;
+      if (timeoutMs >= 0) {
+        uint64_t spent = NowMs() - start;
+        if (spent >= uint64_t(timeoutMs)) return false;
+        wait = DWORD(uint64_t(timeoutMs) - spent);
+      }
+      if (MsgWaitForMultipleObjectsEx(0, nullptr, wait, QS_ALLINPUT, MWMO_INPUTAVAILABLE) == WAIT_TIMEOUT) return false;
+    }
+  }
+
+  TWindowId CreateWindow(const plat::TWindowParams& p) override {
+    DWORD style = WS_POPUP, ex = 0;
+    if (p.Kind != plat::TWindowKind::Normal) {
+      // Menus and hints: above the others, never in the taskbar, never taking the activation.
+      ex = WS_EX_TOOLWINDOW | WS_EX_TOPMOST | WS_EX_NOACTIVATE;
+    } else if (p.Decorated) {
+      // A caption whose menu moves and closes, and minimises or maximises only
+      // when the form offers it; never sizing: forms keep their size.
+      style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | (p.MinimizeBox ? WS_MINIMIZEBOX : 0) |
+              (p.MaximizeBox ? WS_MAXIMIZEBOX : 0);
+      ex = p.MinimizeBox || p.MaximizeBox ? 0 : WS_EX_DLGMODALFRAME;
+    }
+    // The frame is the desktop's at the system's DPI; a window that opens on a
+    // screen of another DPI is fitted to it once made.
+    RECT r{0, 0, p.Width, p.Height};
+    AdjustWindowRectExForDpi(&r, style, FALSE, ex, GetDpiForSystem());
+    int x = p.X + r.left, y = p.Y + r.top;
+    if (p.Centered) {
+      RECT work{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+      SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+      x = work.left + (work.right - work.left - (r.right - r.left)) / 2;
+      y = work.top + (work.bottom - work.top - (r.bottom - r.top)) / 2;
+    }
+    TWindowId id = FNextId++;
+    FCreating = id;
+    HWND h = CreateWindowExW(ex, kWindowClass, plat::ToWide(p.Title).c_str(), style, x, y, r.right - r.left,
+                             r.bottom - r.top, nullptr, nullptr, FInstance, this);
+    FCreating = 0;
+    if (!h) throw plat::EPlatformError("Ne peut créer la fenêtre \"" + p.Title + "\"");
+    if (style & WS_SYSMENU) {
+      HMENU menu = GetSystemMenu(h, FALSE);
+      DeleteMenu(menu, SC_SIZE, MF_BYCOMMAND);
+      if (!p.MinimizeBox) DeleteMenu(menu, SC_MINIMIZE, MF_BYCOMMAND);
+      if (!p.MaximizeBox) DeleteMenu(menu, SC_MAXIMIZE, MF_BYCOMMAND);
+      if (!p.MinimizeBox && !p.MaximizeBox) DeleteMenu(menu, SC_RESTORE, MF_BYCOMMAND);
+    }
+    const int32_t scale = std::max(1, p.Scale);
+    FWindows[id] = {h, p.Kind, nullptr, false, scale, p.Width / scale, p.Height / scale, style, ex};
+    FIds[h] = id;
+    FollowDpi(h, GetDpiForWindow(h), nullptr);
+    return id;
+  }
+
+  void DestroyWindow(TWindowId id) override {
+    auto it = FWindows.find(id);
+    if (it == FWindows.end()) return;
+    HWND h = it->second.Handle;
+    FWindows.erase(it);
+    FIds.erase(h);
+    ::DestroyWindow(h);
+  }
+
+  void ShowWindow(TWindowId id, bool visible) override {
+    TWindow* w = Find(id);
+    if (!w) return;
+    if (!visible) {
+      if (GetCapture() == w->Handle) ReleaseCapture();
+      ::ShowWindow(w->Handle, SW_HIDE);
+    } else if (w->Kind == plat::TWindowKind::Normal) {
+      ::ShowWindow(w->Handle, SW_SHOW);
+      SetForegroundWindow(w->Handle);
+    } else {
+      SetWindowPos(w->Handle, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+    }
+  }
+
+  void SetWindowTitle(TWindowId id, std::string_view title) override {
+    if (TWindow* w = Find(id)) SetWindowTextW(w->Handle, plat::ToWide(title).c_str());
+  }
+
+  // The program's icon resource serves every window, in the size for its DPI
+  // (FollowDpi); the picture given is for systems without such resources.
+  void SetWindowIcon(TWindowId, const plat::TSurface&, plat::TPixel) override {}
+
+  TPoint WindowPosition(TWindowId id) override {
+    POINT p{0, 0};
+    if (TWindow* w = Find(id)) ClientToScreen(w->Handle, &p);
+    return {p.x, p.y};
+  }
+
+  bool Present(TWindowId id, const plat::TSurface& pixels, const plat::TRegion& rects) override {
+    TWindow* w = Find(id);
+    if (!w) return true;
+    w->Pixels = &pixels;
+    HDC dc = GetDC(w->Handle);
+    for (const plat::TRect& r : rects.Rects()) Blit(dc, pixels, r);
+    ReleaseDC(w->Handle, dc);
+    return true;
+  }
+
+  plat::TCursorHandle SystemCursor(int16_t index) override {
+    const wchar_t* id = IDC_ARROW;
+    switch (index) {
+      case plat::crHandPoint: id = IDC_HAND; break;
+      case plat::crIBeam: id = IDC_IBEAM; break;
+      case plat::crCross: id = IDC_CROSS; break;
+      case plat::crHourGlass: id = IDC_WAIT; break;
+      default: break;
+    }
+    return reinterpret_cast<plat::TCursorHandle>(LoadCursorW(nullptr, id));
+  }
+
+  // A cursor resource holds the picture for each scale: the platform gets
+  // one handle, and each window shows the size for its own scale.
+  plat::TCursorHandle ResourceCursor(std::string_view name) override {
+    std::wstring wide = plat::ToWide(name);
+    HCURSOR one = LoadCursorAt(wide, 1);
+    if (!one) return 0;
+    auto handle = reinterpret_cast<plat::TCursorHandle>(one);
+    FResourceCursors[handle] = {wide, {{1, one}}};
+    return handle;
+  }
+
+  // A two-colour cursor from its picture: the AND mask keeps the screen where
+  // the picture is clear, the XOR mask paints white.
+  plat::TCursorHandle CreateCursor(const plat::TCursorImage& img) override {
+    int w = GetSystemMetrics(SM_CXCURSOR), h = GetSystemMetrics(SM_CYCURSOR);
+    int stride = (w + 15) / 16 * 2;
+    std::vector<BYTE> andMask(size_t(stride) * size_t(h), 0xFF), xorMask(andMask.size(), 0);
+    for (int y = 0; y < std::min(h, img.Height); ++y)
+      for (int x = 0; x < std::min(w, img.Width); ++x) {
+        char p = img.Pixels[size_t(y) * size_t(img.Width) + size_t(x)];
+        size_t byte = size_t(y) * size_t(stride) + size_t(x / 8);
+        BYTE bit = BYTE(0x80 >> (x % 8));
+        if (p != 0) andMask[byte] &= BYTE(~bit);
+        if (p == 2) xorMask[byte] |= bit;
+      }
+    HCURSOR c = ::CreateCursor(FInstance, img.HotX, img.HotY, w, h, andMask.data(), xorMask.data());
+    if (c) FOwnCursors.insert(c);
+    return reinterpret_cast<plat::TCursorHandle>(c);
+  }
+
+  void DestroyCursor(plat::TCursorHandle cursor) override {
+    // System cursors are shared: only the ones made or loaded here are freed.
+    auto c = reinterpret_cast<HCURSOR>(cursor);
+    if (FOwnCursors.erase(c)) ::DestroyCursor(c);
+    if (auto it = FResourceCursors.find(cursor); it != FResourceCursors.end()) {
+      for (auto& [scale, shown] : it->second.Sizes) ::DestroyCursor(shown);
+      FResourceCursors.erase(it);
+    }
+  }
+
+  void SetCursor(plat::TCursorHandle cursor) override {
+    if (!cursor) return;
+    FCursor = cursor;
+    POINT p{0, 0};
+    GetCursorPos(&p);
+    HWND under = GetCapture() ? GetCapture() : WindowFromPoint(p);
+    ::SetCursor(Shown(FCursor, ScaleOf(under)));
+  }
+
+  // Unicode text, and the same in code page 1252 for programs that read only
+  // that. The old content stays unless the clipboard is ours to change.
+  bool SetClipboardText(std::string_view text) override {
+    std::wstring wide = plat::ToWide(text);
+    HGLOBAL unicode = Global(wide.c_str(), (wide.size() + 1) * sizeof(wchar_t));
+    int n = WideCharToMultiByte(1252, 0, wide.c_str(), -1, nullptr, 0, nullptr, nullptr);
+    std::string ansi(size_t(std::max(n, 1)), '\0');
+    WideCharToMultiByte(1252, 0, wide.c_str(), -1, ansi.data(), n, nullptr, nullptr);
+    HGLOBAL narrow = Global(ansi.c_str(), ansi.size());
+    bool opened = false;
+    // Another program may hold the clipboard for a moment.
+    for (int attempt = 0; attempt < 3 && unicode && narrow && !(opened = OpenClipboard(FClipboardOwner)); ++attempt)
+      Sleep(10);
+    bool done = opened && EmptyClipboard() && SetClipboardData(CF_UNICODETEXT, unicode);
+    if (done) unicode = nullptr;
+    if (done && SetClipboardData(CF_TEXT, narrow)) narrow = nullptr;
+    if (opened) CloseClipboard();
+    if (unicode) GlobalFree(unicode);
+    if (narrow) GlobalFree(narrow);
+    return done;
+  }
+
+  void ShowMessageBox(std::string_view title, std::string_view text) override {
+    HWND owner = GetActiveWindow();
+    MessageBoxW(owner, plat::ToWide(text).c_str(), plat::ToWide(title).c_str(), MB_OK | MB_ICONERROR);
+  }
+
+  // The shell's "open", with the address as one string: no command line is
+  // made of it.
+  bool OpenDocument(std::string_view target) override {
+    if (!FComStarted)
+      FComStarted = SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE));
+    HINSTANCE done = ShellExecuteW(nullptr, L"open", plat::ToWide(target).c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+    return reinterpret_cast<INT_PTR>(done) > 32;  // larger values are success, by the call's old contract
+  }
+
+  TPoint GlobalMouse() override {
+    POINT p{0, 0};
+    GetCursorPos(&p);
+    return {p.x, p.y};
+  }
+
+  TPoint ScreenSize() override { return {GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)}; }
+
+ private:
+  struct TWindow {
+    HWND Handle = nullptr;
+    plat::TWindowKind Kind = plat::TWindowKind::Normal;
+    const plat::TSurface* Pixels = nullptr;  // the form's buffer, as last presented
+    bool TrackingLeave = false;
+    int32_t Scale = 1;                        // device pixels per logical pixel of the form
+    int32_t LogicalWidth = 0, LogicalHeight = 0;  // the client area, in logical pixels
+    DWORD Style = 0, ExStyle = 0;
+  };
+
+  // One cursor resource, loaded in the size of each scale it is shown at.
+  struct TCursorFamily {
+    std::wstring Name;
+    std::map<int32_t, HCURSOR> Sizes;
+  };
+
+  TWindow* Find(TWindowId id) {
+    auto it = FWindows.find(id);
+    return it == FWindows.end() ? nullptr : &it->second;
+  }
+
+  TWindowId IdOf(HWND h) const {
+    auto it = FIds.find(h);
+    return it == FIds.end() ? FCreating : it->second;
+  }
+
+  // The scale a window of ours is drawn at; the system's for any other.
+  int32_t ScaleOf(HWND h) {
+    auto it = FIds.find(h);
+    const TWindow* w = it == FIds.end() ? nullptr : Find(it->second);
+    return w ? w->Scale : DisplayScale();
+  }
+
+  // The scale for a window's DPI, and the window sized for it: its client
+  // area the form's logical size times the scale, its frame the desktop's at
+  // that DPI, placed where Windows suggests (when it does) or where it is.
+  // A new scale reaches the platform as a WindowScale event, and the form
+  // draws itself anew at it.
+  void FollowDpi(HWND h, UINT dpi, const RECT* suggested) {
+    TWindow* w = Find(IdOf(h));
+    if (!w) return;
+    const int32_t scale = ScaleAt(dpi);
+    SIZE size = OuterSize(*w, dpi);
+    RECT now{};
+    GetWindowRect(h, &now);
+    const RECT& at = suggested ? *suggested : now;
+    if (suggested || now.right - now.left != size.cx || now.bottom - now.top != size.cy)
+      SetWindowPos(h, nullptr, at.left, at.top, size.cx, size.cy, SWP_NOZORDER | SWP_NOACTIVATE);
+    // Where the desktop's frame is not the one it gives for that DPI, the
+    // client area is made right from the frame the window has.
+    RECT client{};
+    GetClientRect(h, &client);
+    const int dx = w->LogicalWidth * scale - client.right, dy = w->LogicalHeight * scale - client.bottom;
+    if (dx || dy)
+      SetWindowPos(h, nullptr, 0, 0, size.cx + dx, size.cy + dy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    if (w->Kind == plat::TWindowKind::Normal) SetIcons(h, dpi);
+    if (scale == w->Scale) return;
+    w->Scale = scale;
+    TInputEvent e;
+    e.Kind = TInputEvent::WindowScale;
+    e.Window = IdOf(h);
+    e.Scale = scale;
+    FQueue.push_back(e);
+  }
+
+  int32_t ScaleAt(UINT dpi) const { return FForcedScale ? FForcedScale : plat::ScaleForDpi(dpi); }
+
+  // The whole window at a DPI: the client area at the scale for it, in the desktop's frame for it.
+  SIZE OuterSize(const TWindow& w, UINT dpi) const {
+    const int32_t scale = ScaleAt(dpi);
+    RECT r{0, 0, w.LogicalWidth * scale, w.LogicalHeight * scale};
+    AdjustWindowRectExForDpi(&r, w.Style, FALSE, w.ExStyle, dpi);
+    return {r.right - r.left, r.bottom - r.top};
+  }
+
+  // Windows asks, before a move to a screen of another DPI, what size the
+  // window will take there, so that the place it suggests fits it.
+  bool SizeAtDpi(HWND h, UINT dpi, SIZE* size) {
+    const TWindow* w = Find(IdOf(h));
+    if (!w || !size) return false;
+    *size = OuterSize(*w, dpi);
+    return true;
+  }
+
+  // The program's icon in the sizes the desktop shows at the window's DPI.
+  void SetIcons(HWND h, UINT dpi) {
+    if (HICON large = Icon(GetSystemMetricsForDpi(SM_CXICON, dpi)))
+      SendMessageW(h, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(large));
+    if (HICON little = Icon(GetSystemMetricsForDpi(SM_CXSMICON, dpi)))
+      SendMessageW(h, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(little));
+  }
+
+  HICON Icon(int size) {
+    HICON& icon = FIcons[size];
+    if (!icon) icon = static_cast<HICON>(LoadImageW(FInstance, L"MAINICON", IMAGE_ICON, size, size, 0));
+    return icon;
+  }
+
+  HCURSOR LoadCursorAt(const std::wstring& name, int32_t scale) {
+    return static_cast<HCURSOR>(LoadImageW(FInstance, name.c_str(), IMAGE_CURSOR, kArtSize * scale, kArtSize * scale, 0));
+  }
+
+  // What shows for a cursor of the platform's in a window of that scale.
+  HCURSOR Shown(plat::TCursorHandle cursor, int32_t scale) {
+    auto it = FResourceCursors.find(cursor);
+    if (it == FResourceCursors.end()) return reinterpret_cast<HCURSOR>(cursor);
+    HCURSOR& sized = it->second.Sizes[scale];
+    if (!sized) sized = LoadCursorAt(it->second.Name, scale);
+    return sized ? sized : it->second.Sizes[1];
+  }
+
+  static HGLOBAL Global(const void* data, size_t size) {
+    HGLOBAL g = GlobalAlloc(GMEM_MOVEABLE, size);
+    if (!g) return nullptr;
+    std::memcpy(GlobalLock(g), data, size);
+    GlobalUnlock(g);
+    return g;
+  }
+
+  // Sends one rectangle of the form's pixels to the window. A top-down 32-bit
+  // DIB has the surface's own layout, so the rows go as they are.
+  static void Blit(HDC dc, const plat::TSurface& pixels, const plat::TRect& r0) {
+    plat::TRect r = r0.Intersect({0, 0, pixels.Width, pixels.Height});
+    if (r.IsEmpty()) return;
+    BITMAPINFO bi{};
+    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+    bi.bmiHeader.biWidth = pixels.Stride();
+    bi.bmiHeader.biHeight = -r.Height();
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = 32;
+    bi.bmiHeader.biCompression = BI_RGB;
+    SetDIBitsToDevice(dc, r.Left, r.Top, DWORD(r.Width()), DWORD(r.Height()), r.Left, 0, 0, UINT(r.Height()),
+                      pixels.Row(r.Top), &bi, DIB_RGB_COLORS);
+  }
+
+  void Queue(TInputEvent::TKind kind, HWND h) {
+    TInputEvent e;
+    e.Kind = kind;
+    e.Window = h ? IdOf(h) : 0;
+    FQueue.push_back(e);
+  }
+
+  // The pointer in screen pixels, where the platform wants it; client points
+  // may lie outside the window while it holds the capture.
+  void Mouse(TInputEvent::TKind kind, HWND h, LPARAM lp, uint8_t button) {
+    POINT p{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
+    ClientToScreen(h, &p);
+    TInputEvent e;
+    e.Kind = kind;
+    e.Window = IdOf(h);
+    e.ScreenX = p.x;
+    e.ScreenY = p.y;
+    e.Button = button;
+    e.Shift = ShiftNow();
+    FQueue.push_back(e);
+  }
+
+  void Key(TInputEvent::TKind kind, HWND h, WPARAM wp, LPARAM lp) {
+    TInputEvent e;
+    e.Kind = kind;
+    e.Window = IdOf(h);
+    e.Key = uint16_t(wp & 0xFF);  // the platform's key codes are Windows' own
+    e.Repeat = kind == TInputEvent::KeyDown && (lp & (1 << 30)) != 0;
+    e.Shift = ShiftNow();
+    FQueue.push_back(e);
+  }
+
+  // Typed characters reach the controls as Latin-1, without the control
+  // characters that other systems send as keys only. With Alt, a letter or
+  // digit is an accelerator, taken in lower case as the key gives it.
+  void Char(HWND h, WPARAM wp, bool sys) {
+    if (wp < 0x20 || wp == 0x7F || wp > 0xFF) return;
+    char c = char(wp);
+    if (sys) {
+      if (!std::isalnum(static_cast<unsigned char>(c)) || (wp & 0x80)) return;
+      c = char(std::tolower(static_cast<unsigned char>(c)));
+    }
+    TInputEvent e;
+    e.Kind = sys ? TInputEvent::SysChar : TInputEvent::Char;
+    e.Window = sys ? 0 : IdOf(h);
+    e.Code = c;
+    e.Shift = sys ? uint32_t(plat::ssAlt) : 0;
+    FQueue.push_back(e);
+  }
+
+  void Paint(HWND h) {
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(h, &ps);
+    auto it = FIds.find(h);
+    const TWindow* w = it == FIds.end() ? nullptr : Find(it->second);
+    if (w && w->Pixels)
+      Blit(dc, *w->Pixels, {ps.rcPaint.left, ps.rcPaint.top, ps.rcPaint.right, ps.rcPaint.bottom});
+    EndPaint(h, &ps);
+  }
+
+  plat::TWindowKind KindOf(HWND h) {
+    auto it = FIds.find(h);
+    const TWindow* w = it == FIds.end() ? nullptr : Find(it->second);
+    return w ? w->Kind : plat::TWindowKind::Normal;
+  }
+
+  LRESULT Handle(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
+    switch (msg) {
+      case WM_PAINT: Paint(h); return 0;
+      case WM_ERASEBKGND: return 1;
+      case WM_MOUSEMOVE:
+        TrackLeave(h);
+        Mouse(TInputEvent::MouseMove, h, lp, 0);
+        return 0;
+      case WM_MOUSELEAVE:
+        if (TWindow* w = Find(IdOf(h))) w->TrackingLeave = false;
+        Queue(TInputEvent::WindowLeave, h);
+        return 0;
+      case WM_LBUTTONDOWN:
+        // As X does with a press: the moves and the release come here wherever they happen.
+        SetCapture(h);
+        Mouse(TInputEvent::MouseDown, h, lp, 0);
+        return 0;
+      case WM_LBUTTONUP:
+        Mouse(TInputEvent::MouseUp, h, lp, 0);
+        if (GetCapture() == h) ReleaseCapture();
+        return 0;
+      case WM_RBUTTONDOWN: Mouse(TInputEvent::MouseDown, h, lp, 1); return 0;
+      case WM_RBUTTONUP: Mouse(TInputEvent::MouseUp, h, lp, 1); return 0;
+      case WM_MBUTTONDOWN: Mouse(TInputEvent::MouseDown, h, lp, 2); return 0;
+      case WM_MBUTTONUP: Mouse(TInputEvent::MouseUp, h, lp, 2); return 0;
+      case WM_SETCURSOR:
+        if (LOWORD(lp) != HTCLIENT) break;
+        ::SetCursor(Shown(FCursor, ScaleOf(h)));
+        return TRUE;
+      case WM_GETDPISCALEDSIZE: return SizeAtDpi(h, UINT(wp), reinterpret_cast<SIZE*>(lp));
+      case WM_DPICHANGED:
+        FollowDpi(h, HIWORD(wp), reinterpret_cast<const RECT*>(lp));
+        return 0;
+      case WM_NCHITTEST:
+        // The pointer acts on what lies beneath a hint.
+        if (KindOf(h) == plat::TWindowKind::Tooltip) return HTTRANSPARENT;
+        break;
+      case WM_MOUSEACTIVATE:
+        if (KindOf(h) != plat::TWindowKind::Normal) return MA_NOACTIVATE;
+        break;
+      case WM_KEYDOWN: Key(TInputEvent::KeyDown, h, wp, lp); return 0;
+      case WM_KEYUP: Key(TInputEvent::KeyUp, h, wp, lp); return 0;
+      case WM_SYSKEYDOWN:
+        Key(TInputEvent::KeyDown, h, wp, lp);
+        // Alt+F4 closes as everywhere on Windows; no other key opens the menu mode.
+        if (wp == VK_F4) break;
+        return 0;
+      case WM_SYSKEYUP: Key(TInputEvent::KeyUp, h, wp, lp); return 0;
+      case WM_CHAR: Char(h, wp, false); return 0;
+      case WM_SYSCHAR:
+        Char(h, wp, true);
+        if (wp == ' ') break;  // Alt+Space: the window's menu
+        return 0;
+      case WM_SETFOCUS: Queue(TInputEvent::WindowFocus, h); return 0;
+      case WM_KILLFOCUS: Queue(TInputEvent::WindowBlur, h); return 0;
+      case WM_CLOSE: Queue(TInputEvent::WindowClose, h); return 0;
+      default: break;
+    }
+    return DefWindowProcW(h, msg, wp, lp);
+  }
+
+  void TrackLeave(HWND h) {
+    TWindow* w = Find(IdOf(h));
+    if (!w || w->TrackingLeave) return;
+    TRACKMOUSEEVENT t{sizeof t, TME_LEAVE, h, 0};
+    w->TrackingLeave = TrackMouseEvent(&t) != FALSE;
+  }
+
+  static LRESULT CALLBACK WindowProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
+    if (msg == WM_NCCREATE) {
+      auto* cs = reinterpret_cast<CREATESTRUCTW*>(lp);
+      SetWindowLongPtrW(h, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(cs->lpCreateParams));
+    }
+    auto* self = reinterpret_cast<TWin32Backend*>(GetWindowLongPtrW(h, GWLP_USERDATA));
+    return self ? self->Handle(h, msg, wp, lp) : DefWindowProcW(h, msg, wp, lp);
+  }
+
+  HINSTANCE FInstance = nullptr;
+  HWND FClipboardOwner = nullptr;
+  plat::TCursorHandle FCursor = 0;
+  int32_t FForcedScale = 0;  // the player's MIRANDELLE_SCALE, 0 when not set
+  bool FComStarted = false;
+  TWindowId FNextId = 1;
+  TWindowId FCreating = 0;  // the window being made, before CreateWindowExW returns its handle
+  std::map<TWindowId, TWindow> FWindows;
+  std::map<HWND, TWindowId> FIds;
+  std::set<HCURSOR> FOwnCursors;
+  std::map<plat::TCursorHandle, TCursorFamily> FResourceCursors;  // by the handle the platform holds
+  std::map<int, HICON> FIcons;  // the program's icon by size
+  std::deque<TInputEvent> FQueue;
+};
+
+}  // namespace
+
+namespace plat {
+
+std::unique_ptr<TBackend> CreateWin32Backend() { return std::make_unique<TWin32Backend>(); }
+
+void ShowStartupError(std::string_view title, std::string_view text) {
+  std::fprintf(stderr, "%.*s: %.*s\n", int(title.size()), title.data(), int(text.size()), text.data());
+  MessageBoxW(nullptr, ToWide(text).c_str(), ToWide(title).c_str(), MB_OK | MB_ICONERROR);
+}
+
+}  // namespace plat
