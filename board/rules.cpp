@@ -2,6 +2,7 @@
 #include "rules.h"
 
 #include <algorithm>
+#include <cassert>
 #include <chrono>
 
 namespace board {
@@ -48,6 +49,7 @@ void TMemoryRules::PlaceCard(int32_t Picture, TRandomSource& Random) {
 }
 
 void TMemoryRules::Change(TOutcome& Outcome, int32_t Col, int32_t Row, TCellState State) {
+  assert(Outcome.ChangedCount < int32_t(Outcome.Changed.size()));  // a step turns at most the two picks
   FCells[Index(Col, Row)].State = State;
   Outcome.Changed[size_t(Outcome.ChangedCount++)] = {Col, Row};
 }

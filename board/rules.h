@@ -83,7 +83,8 @@ class TMemoryRules {
   // A new game of that many pairs (at most kMaxPictures; none below 1), all
   // face down, with no pick. Every cell changes.
   void Deal(int32_t Pictures, TRandomSource& Random);
-  // A press on a cell; a place outside the grid picks nothing.
+  // A press on a cell. With no pair left it only asks for a deal, wherever it
+  // lands; outside the grid it picks nothing.
   TOutcome Press(int32_t Col, int32_t Row);
 
   // A release takes three steps, so that its owner can tell of the verdict
