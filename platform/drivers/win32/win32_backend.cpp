@@ -24,6 +24,8 @@
 #include <windowsx.h>
 #undef CreateWindow
 
+#include "platform/drivers/win32/dpi.h"
+
 namespace {
 
 using plat::TInputEvent;
@@ -85,7 +87,7 @@ class TWin32Backend : public plat::TBackend {
 
   // The system's DPI: that of the main screen when the player logged on,
   // where a window opens unless placed elsewhere.
-  int32_t DisplayScale() override { return FForcedScale ? FForcedScale : plat::ScaleForDpi(GetDpiForSystem()); }
+  int32_t DisplayScale() override { return FForcedScale ? FForcedScale : plat::ScaleForDpi(plat::SystemDpi()); }
 
   bool PollEvent(TInputEvent& e) override {
     MSG msg;
@@ -131,7 +133,7 @@ class TWin32Backend : public plat::TBackend {
     // The frame is the desktop's at the system's DPI; a window that opens on a
     // screen of another DPI is fitted to it once made.
     RECT r{0, 0, p.Width, p.Height};
-    AdjustWindowRectExForDpi(&r, style, FALSE, ex, GetDpiForSystem());
+    plat::AdjustFrameForDpi(r, style, ex, plat::SystemDpi());
     int x = p.X + r.left, y = p.Y + r.top;
     if (p.Centered) {
       RECT work{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
@@ -155,7 +157,7 @@ class TWin32Backend : public plat::TBackend {
     const int32_t scale = std::max(1, p.Scale);
     FWindows[id] = {h, p.Kind, nullptr, false, scale, p.Width / scale, p.Height / scale, style, ex};
     FIds[h] = id;
-    FollowDpi(h, GetDpiForWindow(h), nullptr);
+    FollowDpi(h, plat::WindowDpi(h), nullptr);
     return id;
   }
 
@@ -383,7 +385,7 @@ class TWin32Backend : public plat::TBackend {
   SIZE OuterSize(const TWindow& w, UINT dpi) const {
     const int32_t scale = ScaleAt(dpi);
     RECT r{0, 0, w.LogicalWidth * scale, w.LogicalHeight * scale};
-    AdjustWindowRectExForDpi(&r, w.Style, FALSE, w.ExStyle, dpi);
+    plat::AdjustFrameForDpi(r, w.Style, w.ExStyle, dpi);
     return {r.right - r.left, r.bottom - r.top};
   }
 
@@ -398,9 +400,9 @@ class TWin32Backend : public plat::TBackend {
 
   // The program's icon in the sizes the desktop shows at the window's DPI.
   void SetIcons(HWND h, UINT dpi) {
-    if (HICON large = Icon(GetSystemMetricsForDpi(SM_CXICON, dpi)))
+    if (HICON large = Icon(plat::MetricForDpi(SM_CXICON, dpi)))
       SendMessageW(h, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(large));
-    if (HICON little = Icon(GetSystemMetricsForDpi(SM_CXSMICON, dpi)))
+    if (HICON little = Icon(plat::MetricForDpi(SM_CXSMICON, dpi)))
       SendMessageW(h, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(little));
   }
 

@@ -1,5 +1,6 @@
 // The Win32 back end on a display (Wine in Xvfb: tests/win32/on_display.py): a window
-// follows the DPI of its screen, and the mouse, the cursor and the icon follow its scale.
+// follows the DPI of its screen, with each Windows's calls, and the mouse, the cursor and
+// the icon follow its scale.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -13,6 +14,8 @@
 // Last, so that its macros cannot rewrite the platform's names.
 #include <windows.h>
 #undef CreateWindow
+
+#include "platform/drivers/win32/dpi.h"
 
 namespace {
 
@@ -55,10 +58,14 @@ class Win32BackendTest : public ::testing::Test {
     Window = FindWindowW(L"Mirandelle", L"Essai");
     ASSERT_NE(Window, nullptr);
   }
-  void TearDown() override {
+  void Stop() {
     App.reset();
     Backend.reset();
+  }
+  void TearDown() override {
+    Stop();
     _putenv_s("MIRANDELLE_SCALE", "");
+    LimitDpiCalls(TDpiCalls::Windows10);
   }
 
   // What Windows sends when the window has gone to a screen of that DPI, with the place it suggests.
@@ -139,6 +146,28 @@ TEST_F(Win32BackendTest, AWindowMovedToAScreenOfTwiceTheDpiIsDrawnAnewAtTwiceIts
   EXPECT_EQ(Shown(kPad.Right - 1, kPad.Bottom - 1), clRed);
 }
 
+// Windows 8.1 has no DPI of a window (its monitor's comes from shcore) and 7
+// not even that (one DPI for every screen), and both draw frames at the
+// system's DPI: the same windows and icons come out of their calls.
+TEST_F(Win32BackendTest, WindowsSevenAndEightOnesCallsGiveTheSameWindows) {
+  for (TDpiCalls calls : {TDpiCalls::Windows7, TDpiCalls::Windows81, TDpiCalls::Windows10}) {
+    LimitDpiCalls(calls);
+    ASSERT_EQ(DpiCalls(), calls);
+    Start();
+    EXPECT_EQ(SystemDpi(), 96u);
+    EXPECT_EQ(WindowDpi(Window), 96u);
+    EXPECT_EQ(ClientSize().cx, kWidth);
+    EXPECT_EQ(ClientSize().cy, kHeight);
+    DpiChanged(192, {40, 30, 300, 200});
+    EXPECT_EQ(Form->Scale(), 2);
+    EXPECT_EQ(ClientSize().cx, 2 * kWidth);
+    EXPECT_EQ(ClientSize().cy, 2 * kHeight);
+    auto big = reinterpret_cast<HICON>(SendMessageW(Window, WM_GETICON, ICON_BIG, 0));
+    EXPECT_EQ(PictureOf(big).Width, 2 * GetSystemMetrics(SM_CXICON));
+    Stop();
+  }
+}
+
 TEST_F(Win32BackendTest, AtTwoTheMouseReachesControlsInTheirLogicalPixels) {
   Start();
   DpiChanged(192, {0, 0, 2 * kWidth, 2 * kHeight});
@@ -174,7 +203,7 @@ TEST_F(Win32BackendTest, TheHandCursorAndTheIconComeInTheSizeForTheScale) {
     EXPECT_EQ(cursor.Width, c.Size) << c.Dpi;
     EXPECT_EQ(cursor.HotX, c.HotX) << c.Dpi;
     EXPECT_EQ(cursor.HotY, c.HotY) << c.Dpi;
-    EXPECT_EQ(icon().Width, GetSystemMetricsForDpi(SM_CXICON, c.Dpi)) << c.Dpi;
+    EXPECT_EQ(icon().Width, MetricForDpi(SM_CXICON, c.Dpi)) << c.Dpi;
   }
   Backend->DestroyCursor(hand);
 }
