@@ -1,6 +1,8 @@
 // DPI calls of Windows 8.1 and 10, found while running; the older answer where they are missing.
 #include "platform/drivers/win32/dpi.h"
 
+#include "platform/core/scale.h"
+
 namespace plat {
 
 namespace {
@@ -122,5 +124,13 @@ int MetricForDpi(int index, UINT dpi) {
 RECT WorkAreaOf(HWND window) { return WorkAreaOfMonitor(MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST)); }
 
 RECT WorkAreaAt(POINT at) { return WorkAreaOfMonitor(MonitorFromPoint(at, MONITOR_DEFAULTTONEAREST)); }
+
+int32_t ScaleForScreen(UINT dpi, const RECT& workArea) {
+  // The main window's frame: a caption and a dialog's border.
+  RECT frame{0, 0, 0, 0};
+  AdjustFrameForDpi(frame, WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU, WS_EX_DLGMODALFRAME, dpi);
+  return ScaleForDpi(dpi, (workArea.right - workArea.left) - (frame.right - frame.left),
+                     (workArea.bottom - workArea.top) - (frame.bottom - frame.top));
+}
 
 }  // namespace plat

@@ -3,6 +3,8 @@
 // the fallback, so the program still starts where they are missing.
 #pragma once
 
+#include <cstdint>
+
 #include <windows.h>
 
 // Sent from Windows 10 1703 on; the headers, held to Windows 7, leave it out.
@@ -45,5 +47,10 @@ int MetricForDpi(int index, UINT dpi);
 // or of the one holding a point.
 RECT WorkAreaOf(HWND window);
 RECT WorkAreaAt(POINT at);
+
+// The scale for a DPI on a screen with that work area: the one at which the
+// main window, in its frame at that DPI, fits (ScaleForDpi). Every window on
+// a screen takes it, so menus and hints match the window they open from.
+int32_t ScaleForScreen(UINT dpi, const RECT& workArea);
 
 }  // namespace plat

@@ -87,7 +87,7 @@ class TWin32Backend : public plat::TBackend {
 
   // The system's DPI: that of the main screen when the player logged on,
   // where a window opens unless placed elsewhere.
-  int32_t DisplayScale() override { return FForcedScale ? FForcedScale : plat::ScaleForDpi(plat::SystemDpi()); }
+  int32_t DisplayScale() override { return ScaleAt(plat::SystemDpi(), plat::WorkAreaAt({0, 0})); }
 
   bool PollEvent(TInputEvent& e) override {
     MSG msg;
@@ -355,8 +355,11 @@ class TWin32Backend : public plat::TBackend {
   void FollowDpi(HWND h, UINT dpi, const RECT* suggested) {
     TWindow* w = Find(IdOf(h));
     if (!w) return;
-    const int32_t scale = ScaleAt(dpi);
-    SIZE size = OuterSize(*w, dpi);
+    const RECT work = suggested ? plat::WorkAreaAt({(suggested->left + suggested->right) / 2,
+                                                    (suggested->top + suggested->bottom) / 2})
+                                : plat::WorkAreaOf(h);
+    const int32_t scale = ScaleAt(dpi, work);
+    SIZE size = OuterSize(*w, dpi, work);
     RECT now{};
     GetWindowRect(h, &now);
     const RECT& at = suggested ? *suggested : now;
@@ -379,11 +382,14 @@ class TWin32Backend : public plat::TBackend {
     FQueue.push_back(e);
   }
 
-  int32_t ScaleAt(UINT dpi) const { return FForcedScale ? FForcedScale : plat::ScaleForDpi(dpi); }
+  // The scale at a DPI on the screen with that work area.
+  int32_t ScaleAt(UINT dpi, const RECT& work) const {
+    return FForcedScale ? FForcedScale : plat::ScaleForScreen(dpi, work);
+  }
 
   // The whole window at a DPI: the client area at the scale for it, in the desktop's frame for it.
-  SIZE OuterSize(const TWindow& w, UINT dpi) const {
-    const int32_t scale = ScaleAt(dpi);
+  SIZE OuterSize(const TWindow& w, UINT dpi, const RECT& work) const {
+    const int32_t scale = ScaleAt(dpi, work);
     RECT r{0, 0, w.LogicalWidth * scale, w.LogicalHeight * scale};
     plat::AdjustFrameForDpi(r, w.Style, w.ExStyle, dpi);
     return {r.right - r.left, r.bottom - r.top};
@@ -394,7 +400,8 @@ class TWin32Backend : public plat::TBackend {
   bool SizeAtDpi(HWND h, UINT dpi, SIZE* size) {
     const TWindow* w = Find(IdOf(h));
     if (!w || !size) return false;
-    *size = OuterSize(*w, dpi);
+    // The window is mostly on the screen it goes to when Windows asks.
+    *size = OuterSize(*w, dpi, plat::WorkAreaOf(h));
     return true;
   }
 

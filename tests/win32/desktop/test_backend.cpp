@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/ui/forms.h"
@@ -144,6 +145,18 @@ TEST_F(Win32BackendTest, AWindowMovedToAScreenOfTwiceTheDpiIsDrawnAnewAtTwiceIts
   EXPECT_EQ(ClientSize().cx, kWidth);
   EXPECT_EQ(ClientSize().cy, kHeight);
   EXPECT_EQ(Shown(kPad.Right - 1, kPad.Bottom - 1), clRed);
+}
+
+// The screen (tests/win32/on_display.py) is 2048 x 1400: the main window fits at 3.
+TEST_F(Win32BackendTest, AtEachDpiTheNearestScaleIsTakenWhenTheGameFits) {
+  Start();
+  const std::pair<UINT, int32_t> cases[] = {{120, 1}, {144, 2}, {168, 2}, {192, 2}, {240, 3}, {96, 1}};
+  for (auto [dpi, scale] : cases) {
+    DpiChanged(dpi, {40, 30, 300, 200});
+    EXPECT_EQ(Form->Scale(), scale) << dpi;
+    EXPECT_EQ(ClientSize().cx, scale * kWidth) << dpi;
+    EXPECT_EQ(Shown(scale * kPad.Right - 1, scale * kPad.Bottom - 1), clRed) << dpi;
+  }
 }
 
 // Windows 8.1 has no DPI of a window (its monitor's comes from shcore) and 7
