@@ -1,9 +1,9 @@
 #!/usr/bin/env python3
 """The Windows program as a file: a GUI program for x64 (PE32+) or x86 (PE32) that imports
 only Windows' own DLLs and nothing that Windows 7 SP1 lacks (newer_than_windows7.txt), and
-carries its icon, the link's cursor (each also for screens of two and three times the
-density), a French version record and a manifest that declares per-monitor DPI awareness
-and Windows 7 to 11.
+carries its icon (also for screens of two and three times the density, and in 32-bit colour
+at the sizes Windows shows), the link's cursor (also at two and three times), a French
+version record and a manifest that declares per-monitor DPI awareness and Windows 7 to 11.
 
     python3 tests/win32/check_program.py [--arch x64|x86] build-win/mirandelle.exe
 
@@ -17,7 +17,7 @@ import sys
 
 # What every Windows from 7 SP1 has: nothing of ours need be installed beside the program.
 SYSTEM_DLLS = {"kernel32.dll", "user32.dll", "gdi32.dll", "shell32.dll", "ole32.dll", "msvcrt.dll"}
-RT_GROUP_CURSOR, RT_GROUP_ICON, RT_VERSION, RT_MANIFEST = 12, 14, 16, 24
+RT_ICON, RT_GROUP_CURSOR, RT_GROUP_ICON, RT_VERSION, RT_MANIFEST = 3, 12, 14, 16, 24
 # Machine and optional header's magic of each architecture.
 ARCHES = {"x64": (0x8664, 0x20B, "PE32+"), "x86": (0x14C, 0x10B, "PE32")}
 # supportedOS ids of the Windows versions the program declares it was made for.
@@ -114,10 +114,29 @@ class Program:
 
 
 def icon_group(data):
-    """(width, height, colour count) of each image of an icon group (0 colours: 256 or more)."""
+    """(width, height, colour count, bits per pixel, resource id) of each image of an icon group
+    (0 colours: 256 or more; 0 pixels: 256)."""
     reserved, kind, count = struct.unpack_from("<HHH", data)
     Program.check(kind == 1, "not an icon group")
-    return [struct.unpack_from("<BBB", data, 6 + 14 * i) for i in range(count)]
+    return [tuple(struct.unpack_from("<BBBBHHIH", data, 6 + 14 * i)[j] for j in (0, 1, 2, 5, 7)) for i in range(count)]
+
+
+def check_icon(resources):
+    """The two 32 x 32 images of 16 and 256 colours, those for 2 x and 3 x, and every size
+    Windows shows from 100 to 200 % in 32-bit colour whose alpha is more than on and off."""
+    images = icon_group(resources[(RT_GROUP_ICON, "MAINICON")])
+    sizes = [(w or 256, colours, bits) for w, h, colours, bits, _ in images]
+    expected = [(32, 16, 4), (32, 0, 8), (64, 0, 8), (96, 0, 8), (16, 0, 32), (24, 0, 32), (48, 0, 32), (256, 0, 32)]
+    Program.check(sizes == expected, "MAINICON holds (size, colours, bits) %s, not %s" % (sizes, expected))
+    for w, h, _, bits, ident in images:
+        data = resources[(RT_ICON, ident)]
+        if w == 0:
+            Program.check(data.startswith(b"\x89PNG\r\n\x1a\n") and struct.unpack_from(">II", data, 16) == (256, 256),
+                          "the 256-pixel icon is not a 256 x 256 PNG")
+        elif bits == 32:
+            alpha = set(data[40 + 3:40 + 4 * w * w:4])
+            Program.check(0 in alpha and 255 in alpha and len(alpha) > 2,
+                          "the %d-pixel icon's alpha is not smooth: %s" % (w, sorted(alpha)[:8]))
 
 
 def cursor_group(data):
@@ -174,9 +193,7 @@ def main():
     program.check(program.subsystem == 2, "subsystem %d, not a GUI program" % program.subsystem)
     imports = check_imports(program)
     resources = program.resources()
-    icons = icon_group(resources[(RT_GROUP_ICON, "MAINICON")])
-    program.check(icons == [(32, 32, 16), (32, 32, 0), (64, 64, 0), (96, 96, 0)],
-                  "MAINICON holds %s, not 32 x 32 in 16 and 256 colours, then 64 x 64 and 96 x 96" % icons)
+    check_icon(resources)
     cursors = cursor_group(resources[(RT_GROUP_CURSOR, "HAND")])
     program.check(cursors == [(32, 64, 1), (64, 128, 1), (96, 192, 1)],
                   "HAND holds %s, not black and white cursors of 32, 64 and 96 pixels" % cursors)

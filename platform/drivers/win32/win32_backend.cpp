@@ -33,8 +33,8 @@ using plat::TPoint;
 using plat::TWindowId;
 
 const wchar_t kWindowClass[] = L"Mirandelle";
-// The size of the program's icon and cursor pictures at 96 dpi; their
-// resources also hold them at two and three times that.
+// The size of the program's cursor pictures at 96 dpi; its resource also
+// holds them at two and three times that.
 constexpr int kArtSize = 32;
 
 uint32_t ShiftNow() {
@@ -224,10 +224,10 @@ class TWin32Backend : public plat::TBackend {
   // one handle, and each window shows the size for its own scale.
   plat::TCursorHandle ResourceCursor(std::string_view name) override {
     std::wstring wide = plat::ToWide(name);
-    HCURSOR one = LoadCursorAt(wide, 1);
+    HCURSOR one = LoadCursorAt(wide, kArtSize);
     if (!one) return 0;
     auto handle = reinterpret_cast<plat::TCursorHandle>(one);
-    FResourceCursors[handle] = {wide, {{1, one}}};
+    FResourceCursors[handle] = {wide, {{kArtSize, one}}};
     return handle;
   }
 
@@ -266,7 +266,7 @@ class TWin32Backend : public plat::TBackend {
     POINT p{0, 0};
     GetCursorPos(&p);
     HWND under = GetCapture() ? GetCapture() : WindowFromPoint(p);
-    ::SetCursor(Shown(FCursor, ScaleOf(under)));
+    ::SetCursor(Shown(FCursor, CursorSize(under)));
   }
 
   // Unicode text, and the same in code page 1252 for programs that read only
@@ -322,12 +322,13 @@ class TWin32Backend : public plat::TBackend {
     int32_t Scale = 1;                        // device pixels per logical pixel of the form
     int32_t LogicalWidth = 0, LogicalHeight = 0;  // the client area, in logical pixels
     DWORD Style = 0, ExStyle = 0;
+    UINT Dpi = 96;                            // of its screen, as last told
   };
 
-  // One cursor resource, loaded in the size of each scale it is shown at.
+  // One cursor resource, loaded in each size it is shown at.
   struct TCursorFamily {
     std::wstring Name;
-    std::map<int32_t, HCURSOR> Sizes;
+    std::map<int, HCURSOR> Sizes;  // by width in pixels
   };
 
   TWindow* Find(TWindowId id) {
@@ -340,13 +341,6 @@ class TWin32Backend : public plat::TBackend {
     return it == FIds.end() ? FCreating : it->second;
   }
 
-  // The scale a window of ours is drawn at; the system's for any other.
-  int32_t ScaleOf(HWND h) {
-    auto it = FIds.find(h);
-    const TWindow* w = it == FIds.end() ? nullptr : Find(it->second);
-    return w ? w->Scale : DisplayScale();
-  }
-
   // The scale for a window's DPI, and the window sized for it: its client
   // area the form's logical size times the scale, its frame the desktop's at
   // that DPI, placed where Windows suggests (when it does) or where it is.
@@ -355,6 +349,7 @@ class TWin32Backend : public plat::TBackend {
   void FollowDpi(HWND h, UINT dpi, const RECT* suggested) {
     TWindow* w = Find(IdOf(h));
     if (!w) return;
+    w->Dpi = dpi;
     const RECT work = suggested ? plat::WorkAreaAt({(suggested->left + suggested->right) / 2,
                                                     (suggested->top + suggested->bottom) / 2})
                                 : plat::WorkAreaOf(h);
@@ -419,17 +414,27 @@ class TWin32Backend : public plat::TBackend {
     return icon;
   }
 
-  HCURSOR LoadCursorAt(const std::wstring& name, int32_t scale) {
-    return static_cast<HCURSOR>(LoadImageW(FInstance, name.c_str(), IMAGE_CURSOR, kArtSize * scale, kArtSize * scale, 0));
+  HCURSOR LoadCursorAt(const std::wstring& name, int size) {
+    return static_cast<HCURSOR>(LoadImageW(FInstance, name.c_str(), IMAGE_CURSOR, size, size, 0));
   }
 
-  // What shows for a cursor of the platform's in a window of that scale.
-  HCURSOR Shown(plat::TCursorHandle cursor, int32_t scale) {
+  // The size of cursors in a window: Windows' for the player's pointer
+  // setting at the window's DPI, or at the DPI that the player's
+  // MIRANDELLE_SCALE stands for.
+  int CursorSize(HWND h) {
+    auto it = FIds.find(h);
+    const TWindow* w = it == FIds.end() ? nullptr : Find(it->second);
+    const UINT dpi = FForcedScale ? UINT(96 * FForcedScale) : w ? w->Dpi : plat::SystemDpi();
+    return plat::MetricForDpi(SM_CXCURSOR, dpi);
+  }
+
+  // What shows for a cursor of the platform's in a window whose cursors are that size.
+  HCURSOR Shown(plat::TCursorHandle cursor, int size) {
     auto it = FResourceCursors.find(cursor);
     if (it == FResourceCursors.end()) return reinterpret_cast<HCURSOR>(cursor);
-    HCURSOR& sized = it->second.Sizes[scale];
-    if (!sized) sized = LoadCursorAt(it->second.Name, scale);
-    return sized ? sized : it->second.Sizes[1];
+    HCURSOR& sized = it->second.Sizes[size];
+    if (!sized) sized = LoadCursorAt(it->second.Name, size);
+    return sized ? sized : it->second.Sizes[kArtSize];
   }
 
   static HGLOBAL Global(const void* data, size_t size) {
@@ -549,7 +554,7 @@ class TWin32Backend : public plat::TBackend {
       case WM_MBUTTONUP: Mouse(TInputEvent::MouseUp, h, lp, 2); return 0;
       case WM_SETCURSOR:
         if (LOWORD(lp) != HTCLIENT) break;
-        ::SetCursor(Shown(FCursor, ScaleOf(h)));
+        ::SetCursor(Shown(FCursor, CursorSize(h)));
         return TRUE;
       case WM_GETDPISCALEDSIZE: return SizeAtDpi(h, UINT(wp), reinterpret_cast<SIZE*>(lp));
       case WM_DPICHANGED:

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <map>
 #include <memory>
 #include <string>
 #include <utility>
@@ -195,7 +196,7 @@ TEST_F(Win32BackendTest, AtTwoTheMouseReachesControlsInTheirLogicalPixels) {
   EXPECT_EQ(Pad->Presses[1].Y, kPad.Height() - 1);
 }
 
-TEST_F(Win32BackendTest, TheHandCursorAndTheIconComeInTheSizeForTheScale) {
+TEST_F(Win32BackendTest, TheHandCursorAndTheIconComeInTheSizesWindowsGivesAtTheDpi) {
   Start();
   TCursorHandle hand = Backend->ResourceCursor("HAND");
   ASSERT_NE(hand, 0u);
@@ -205,18 +206,20 @@ TEST_F(Win32BackendTest, TheHandCursorAndTheIconComeInTheSizeForTheScale) {
     return PictureOf(GetCursor());
   };
   auto icon = [&] { return PictureOf(reinterpret_cast<HICON>(SendMessageW(Window, WM_GETICON, ICON_BIG, 0))); };
-  struct TCase {
-    UINT Dpi;
-    int Size, HotX, HotY;
-  };
-  // The hot spot in the middle of its pixel's block, as the drawings have it.
-  for (TCase c : {TCase{192, 64, 11, 1}, TCase{288, 96, 16, 1}, TCase{96, 32, 5, 0}}) {
-    DpiChanged(c.Dpi, {0, 0, 100, 100});
+  // Each drawing's hot spot, in the middle of its pixel's block.
+  const std::map<int, TPoint> drawn{{32, {5, 0}}, {64, {11, 1}}, {96, {16, 1}}};
+  // The size Windows gives pointers at the window's DPI (Wine: 32, 48, 64 and
+  // 64 at 96, 144, 192 and 288), a drawing's own where there is one.
+  for (UINT dpi : {192u, 144u, 288u, 96u}) {
+    DpiChanged(dpi, {0, 0, 100, 100});
+    const int size = MetricForDpi(SM_CXCURSOR, dpi);
     TPicture cursor = cursorShown();
-    EXPECT_EQ(cursor.Width, c.Size) << c.Dpi;
-    EXPECT_EQ(cursor.HotX, c.HotX) << c.Dpi;
-    EXPECT_EQ(cursor.HotY, c.HotY) << c.Dpi;
-    EXPECT_EQ(icon().Width, MetricForDpi(SM_CXICON, c.Dpi)) << c.Dpi;
+    EXPECT_EQ(cursor.Width, size) << dpi;
+    if (auto d = drawn.find(size); d != drawn.end()) {
+      EXPECT_EQ(cursor.HotX, d->second.X) << dpi;
+      EXPECT_EQ(cursor.HotY, d->second.Y) << dpi;
+    }
+    EXPECT_EQ(icon().Width, MetricForDpi(SM_CXICON, dpi)) << dpi;
   }
   Backend->DestroyCursor(hand);
 }
@@ -230,6 +233,12 @@ TEST_F(Win32BackendTest, ThePlayersScaleHoldsWhateverTheScreensDpi) {
   EXPECT_EQ(Form->Scale(), 2);
   EXPECT_EQ(ClientSize().cx, 2 * kWidth);
   EXPECT_EQ(ClientSize().cy, 2 * kHeight);
+  // The pointer's size is the one for the DPI that the scale stands for.
+  TCursorHandle hand = Backend->ResourceCursor("HAND");
+  Backend->SetCursor(hand);
+  SendMessageW(Window, WM_SETCURSOR, reinterpret_cast<WPARAM>(Window), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+  EXPECT_EQ(PictureOf(GetCursor()).Width, MetricForDpi(SM_CXCURSOR, 192));
+  Backend->DestroyCursor(hand);
 }
 
 TEST_F(Win32BackendTest, ARefusedScaleIsSaidOnceAndTheGameIsDrawnAtOne) {
