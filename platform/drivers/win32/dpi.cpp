@@ -107,8 +107,6 @@ UINT WindowDpi(HWND window) {
   return MonitorDpi(MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST));
 }
 
-UINT DpiAtPoint(POINT at) { return MonitorDpi(MonitorFromPoint(at, MONITOR_DEFAULTTONEAREST)); }
-
 void AdjustFrameForDpi(RECT& rect, DWORD style, DWORD exStyle, UINT dpi) {
   if (InUse().AdjustWindowRectExForDpi)
     InUse().AdjustWindowRectExForDpi(&rect, style, FALSE, exStyle, dpi);

@@ -31,9 +31,6 @@ UINT SystemDpi();
 // (shcore's GetDpiForMonitor), the system's on 7, which has one DPI for all.
 UINT WindowDpi(HWND window);
 
-// The DPI of the screen holding a point: what a window placed there gets.
-UINT DpiAtPoint(POINT at);
-
 // Grows a client rectangle to the window around it, with the frame that
 // Windows draws at that DPI (on 7 and 8.1 it draws every frame at the
 // system's DPI).
