@@ -16,8 +16,8 @@ using TGetSystemMetricsForDpi = int(WINAPI*)(int, UINT);
 using TGetDpiForMonitor = HRESULT(WINAPI*)(HMONITOR, int, UINT*, UINT*);
 constexpr int kEffectiveDpi = 0;  // MDT_EFFECTIVE_DPI: the DPI the user chose for that screen
 
-// A function of a DLL by name, or null; through void(*)() because that is
-// the one cast between function types that says it means it.
+// A function of a DLL by name, or null. Through void(*)(), which the
+// compiler takes as "any function": the cast is meant, and says so.
 template <typename F>
 F Lookup(HMODULE dll, const char* name) {
   return dll ? reinterpret_cast<F>(reinterpret_cast<void (*)()>(GetProcAddress(dll, name))) : nullptr;

@@ -85,8 +85,8 @@ class TWin32Backend : public plat::TBackend {
 
   uint64_t NowMs() override { return GetTickCount64(); }
 
-  // The system's DPI: that of the main screen when the player logged on,
-  // where a window opens unless placed elsewhere.
+  // The scale at the system's DPI (the main screen's when the player logged
+  // on) on the main screen, where a window opens unless placed elsewhere.
   int32_t DisplayScale() override { return ScaleAt(plat::SystemDpi(), plat::WorkAreaAt({0, 0})); }
 
   bool PollEvent(TInputEvent& e) override {
