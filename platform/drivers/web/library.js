@@ -1,0 +1,261 @@
+// The page's side of the browser back end: canvases, DOM events, the timer, the glyph canvas.
+mergeInto(LibraryManager.library, {
+  $Web: {
+    stage: null,      // the element the windows are placed in: the program's screen
+    canvases: {},     // window id -> canvas
+    width: 0, height: 0, scale: 1,  // the stage in device pixels, and the program's scale
+    timer: 0,
+    listening: false,
+    down: -1,         // the pointer whose press is under way, or -1
+    glyphCanvas: null, glyphBits: null,
+
+    // A point of the page on the stage, in device pixels: the stage is
+    // scaled by CSS to fit the viewport, the program never knows it.
+    toStage: function(ev) {
+      var r = Web.stage.getBoundingClientRect();
+      var kx = r.width > 0 ? Web.width / r.width : 1, ky = r.height > 0 ? Web.height / r.height : 1;
+      return [Math.floor((ev.clientX - r.left) * kx), Math.floor((ev.clientY - r.top) * ky)];
+    },
+    windowOf: function(target) {
+      return target && target.dataset && target.parentNode === Web.stage && target.dataset.window ? +target.dataset.window : 0;
+    },
+    shiftOf: function(ev) {
+      return (ev.shiftKey ? 1 : 0) | (ev.altKey ? 2 : 0) | (ev.ctrlKey ? 4 : 0);
+    },
+    buttonOf: function(b) { return b === 2 ? 1 : b === 1 ? 2 : 0; },
+
+    // The stage keeps the game's shape and is scaled down, never up, to fit
+    // the viewport; nothing ever scrolls.
+    fit: function() {
+      if (!Web.stage || !Web.width) return;
+      var w = Web.width / Web.scale, h = Web.height / Web.scale;
+      var k = Math.min(1, window.innerWidth / w, window.innerHeight / h);
+      var s = Web.stage.style;
+      s.width = w + 'px';
+      s.height = h + 'px';
+      s.transform = 'scale(' + k + ')';
+      s.left = Math.max(0, (window.innerWidth - w * k) / 2) + 'px';
+      s.top = Math.max(0, (window.innerHeight - h * k) / 2) + 'px';
+    },
+
+    onPointerDown: function(ev) {
+      var id = Web.windowOf(ev.target);
+      if (!id || !ev.isPrimary) return;
+      ev.preventDefault();
+      // The window holds the pointer while the press lasts, as on the
+      // desktop: its release comes back even from outside the page.
+      try { ev.target.setPointerCapture(ev.pointerId); } catch (e) {}
+      Web.down = ev.pointerId;
+      var p = Web.toStage(ev);
+      _web_pointer(1, id, p[0], p[1], Web.buttonOf(ev.button), Web.shiftOf(ev));
+    },
+    onPointerMove: function(ev) {
+      if (!ev.isPrimary) return;
+      var p = Web.toStage(ev);
+      _web_pointer(0, Web.windowOf(document.elementFromPoint(ev.clientX, ev.clientY)), p[0], p[1], 0, Web.shiftOf(ev));
+    },
+    onPointerUp: function(ev) {
+      if (!ev.isPrimary || ev.pointerId !== Web.down) return;
+      Web.down = -1;
+      var p = Web.toStage(ev);
+      _web_pointer(2, Web.windowOf(document.elementFromPoint(ev.clientX, ev.clientY)), p[0], p[1],
+                   Web.buttonOf(ev.button < 0 ? 0 : ev.button), Web.shiftOf(ev));
+    },
+    // The browser's own menu never shows over the game.
+    onContextMenu: function(ev) {
+      if (Web.windowOf(ev.target)) ev.preventDefault();
+    },
+    // The keys the game takes keep their browser meaning (scrolling, moving
+    // the focus) from happening; Alt and the system key stay the browser's.
+    gameKeys: [8, 9, 13, 27, 32, 33, 34, 35, 36, 37, 38, 39, 40, 93, 121],
+    onKey: function(ev) {
+      if (ev.altKey || ev.metaKey) return;
+      var down = ev.type === 'keydown';
+      var key = ev.keyCode;
+      if (!key) return;
+      if (!ev.ctrlKey && Web.gameKeys.indexOf(key) >= 0) ev.preventDefault();
+      _web_key(down ? 1 : 0, key, ev.repeat ? 1 : 0, Web.shiftOf(ev));
+      if (down && !ev.ctrlKey && ev.key && ev.key.length === 1) {
+        var c = ev.key.charCodeAt(0);
+        if (c >= 32 && c <= 255) _web_char(c);
+      }
+    },
+    onResize: function() { Web.fit(); },
+    handlers: function() {
+      return [[Web.stage, 'pointerdown', Web.onPointerDown], [document, 'pointermove', Web.onPointerMove],
+              [document, 'pointerup', Web.onPointerUp], [document, 'pointercancel', Web.onPointerUp],
+              [document, 'contextmenu', Web.onContextMenu], [document, 'keydown', Web.onKey],
+              [document, 'keyup', Web.onKey], [window, 'resize', Web.onResize]];
+    },
+    ensureStage: function() {
+      if (!Web.stage) Web.stage = document.getElementById('stage');
+      return Web.stage;
+    },
+  },
+
+  web_listen__deps: ['$Web'],
+  web_listen: function(on) {
+    Web.ensureStage();
+    if (!!on === Web.listening) return;
+    Web.listening = !!on;
+    Web.handlers().forEach(function(h) {
+      if (on) h[0].addEventListener(h[1], h[2]); else h[0].removeEventListener(h[1], h[2]);
+    });
+    document.body.classList.toggle('ended', !on);
+  },
+
+  web_stage__deps: ['$Web'],
+  web_stage: function(width, height, scale) {
+    Web.ensureStage();
+    Web.width = width;
+    Web.height = height;
+    Web.scale = scale;
+    Web.fit();
+  },
+
+  web_window_create__deps: ['$Web'],
+  web_window_create: function(id, kind, width, height, scale) {
+    var c = document.createElement('canvas');
+    c.width = width;
+    c.height = height;
+    c.style.width = width / scale + 'px';
+    c.style.height = height / scale + 'px';
+    c.dataset.window = id;
+    c.className = ['window', 'popup', 'hint'][kind] || 'window';
+    c.hidden = true;
+    Web.canvases[id] = c;
+    Web.ensureStage().appendChild(c);
+  },
+
+  web_window_place__deps: ['$Web'],
+  web_window_place: function(id, x, y) {
+    var c = Web.canvases[id];
+    if (!c) return;
+    c.style.left = x / Web.scale + 'px';
+    c.style.top = y / Web.scale + 'px';
+  },
+
+  web_window_show__deps: ['$Web'],
+  web_window_show: function(id, visible) {
+    var c = Web.canvases[id];
+    if (!c) return;
+    c.hidden = !visible;
+    // The newest window shown is on top, as on a desktop.
+    if (visible) Web.stage.appendChild(c);
+  },
+
+  web_window_destroy__deps: ['$Web'],
+  web_window_destroy: function(id) {
+    var c = Web.canvases[id];
+    if (c) c.remove();
+    delete Web.canvases[id];
+  },
+
+  web_set_title: function(text) { document.title = UTF8ToString(text); },
+
+  web_present__deps: ['$Web'],
+  web_present: function(id, rgba, x, y, width, height) {
+    var c = Web.canvases[id];
+    if (!c) return;
+    var bytes = new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4);
+    c.getContext('2d').putImageData(new ImageData(bytes, width, height), x, y);
+  },
+
+  web_set_cursor__deps: ['$Web'],
+  web_set_cursor: function(kind) {
+    var names = ['default', 'default', 'pointer', 'text', 'crosshair', 'wait', 'none'];
+    Web.ensureStage().style.cursor = names[kind] || 'default';
+  },
+
+  web_message__deps: ['$Web'],
+  web_message: function(title, text) {
+    var box = document.getElementById('message');
+    if (!box) return;
+    box.querySelector('.title').textContent = UTF8ToString(title);
+    box.querySelector('.text').textContent = UTF8ToString(text);
+    box.hidden = false;
+  },
+
+  // Only inside a user's gesture: the program is turned in the DOM handler.
+  web_clipboard__deps: ['web_message'],
+  web_clipboard: function(text, refused) {
+    if (!navigator.clipboard || !navigator.clipboard.writeText) return 0;
+    var message = UTF8ToString(refused), title = document.title;
+    navigator.clipboard.writeText(UTF8ToString(text)).catch(function() {
+      var box = document.getElementById('message');
+      if (!box) return;
+      box.querySelector('.title').textContent = title;
+      box.querySelector('.text').textContent = message;
+      box.hidden = false;
+    });
+    return 1;
+  },
+
+  // A new tab, in a user's gesture; null when the browser refused it.
+  web_open: function(url) {
+    return window.open(UTF8ToString(url), '_blank') ? 1 : 0;
+  },
+
+  web_set_timeout__deps: ['$Web'],
+  web_set_timeout: function(ms) {
+    if (Web.timer) clearTimeout(Web.timer);
+    Web.timer = 0;
+    if (ms >= 0) Web.timer = setTimeout(function() { Web.timer = 0; _web_timer(); }, Math.ceil(ms));
+  },
+
+  web_ended__deps: ['$Web'],
+  web_ended: function() {
+    var ended = document.getElementById('ended');
+    if (ended) ended.hidden = false;
+  },
+
+  // One glyph drawn white on transparent, its coverage read back from the
+  // alpha: the canvas draws each glyph once, the program blends it from then on.
+  web_glyph__deps: ['$Web'],
+  web_glyph: function(cp, em, bold, italic, escapement, info) {
+    var size = Math.min(4096, Math.ceil(em * 3) + 8);
+    var c = Web.glyphCanvas;
+    if (!c) c = Web.glyphCanvas = document.createElement('canvas');
+    if (c.width < size) c.width = c.height = size;
+    var ctx = c.getContext('2d', {willReadFrequently: true});
+    ctx.setTransform(1, 0, 0, 1, 0, 0);
+    ctx.clearRect(0, 0, size, size);
+    ctx.font = (italic ? 'italic ' : '') + (bold ? 'bold ' : '') + em + 'px "Mirandelle Sans"';
+    ctx.fillStyle = '#fff';
+    ctx.textBaseline = 'alphabetic';
+    ctx.textAlign = 'left';
+    var ch = String.fromCodePoint(cp);
+    var advance = Math.round(ctx.measureText(ch).width);
+    var o = size >> 1;
+    ctx.translate(o, o);
+    if (escapement) ctx.rotate(-escapement * Math.PI / 1800);
+    ctx.fillText(ch, 0, 0);
+    var data = ctx.getImageData(0, 0, size, size).data;
+    var x0 = size, y0 = size, x1 = -1, y1 = -1;
+    for (var y = 0; y < size; ++y)
+      for (var x = 0; x < size; ++x)
+        if (data[(y * size + x) * 4 + 3]) {
+          if (x < x0) x0 = x;
+          if (x > x1) x1 = x;
+          if (y < y0) y0 = y;
+          if (y > y1) y1 = y;
+        }
+    var w = x1 >= x0 ? x1 - x0 + 1 : 0, h = y1 >= y0 ? y1 - y0 + 1 : 0;
+    var bits = new Uint8Array(w * h);
+    for (var y = 0; y < h; ++y)
+      for (var x = 0; x < w; ++x) bits[y * w + x] = data[((y + y0) * size + x + x0) * 4 + 3];
+    Web.glyphBits = bits;
+    HEAP32[info >> 2] = x0 - o;
+    HEAP32[(info >> 2) + 1] = o - y0;
+    HEAP32[(info >> 2) + 2] = w;
+    HEAP32[(info >> 2) + 3] = h;
+    HEAP32[(info >> 2) + 4] = advance;
+    return w * h;
+  },
+
+  web_glyph_copy__deps: ['$Web'],
+  web_glyph_copy: function(dst) {
+    HEAPU8.set(Web.glyphBits, dst);
+    Web.glyphBits = null;
+  },
+});
