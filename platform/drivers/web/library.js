@@ -34,8 +34,9 @@ mergeInto(LibraryManager.library, {
       s.width = w + 'px';
       s.height = h + 'px';
       s.transform = 'scale(' + k + ')';
-      s.left = Math.max(0, (window.innerWidth - w * k) / 2) + 'px';
-      s.top = Math.max(0, (window.innerHeight - h * k) / 2) + 'px';
+      // Whole pixels: a window between two pixels would be resampled.
+      s.left = Math.max(0, Math.floor((window.innerWidth - w * k) / 2)) + 'px';
+      s.top = Math.max(0, Math.floor((window.innerHeight - h * k) / 2)) + 'px';
     },
 
     onPointerDown: function(ev) {

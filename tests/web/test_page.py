@@ -1,0 +1,234 @@
+#!/usr/bin/env python3
+"""The game's page in a real browser, as a person plays it: the first frame,
+then whole games. One chromium for the whole run, a fresh tab per scenario.
+
+    tests/web/test_page.py [SCENARIO ...]      (MIRANDELLE_WEB: the page's folder, default build-web/site)
+
+The program's pixels are read from its canvases (what it presented); the
+first frame is also checked on the browser's own screenshot.
+"""
+
+import os
+import struct
+import sys
+import time
+import traceback
+
+sys.dont_write_bytecode = True
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+
+from harness import Browser  # noqa: E402
+
+SOURCE = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+CLIENT = (652, 423)
+BOARD = (6, 136)
+CELL_W, CELL_H, COLS, ROWS = 80, 70, 8, 4
+NAVY = (0, 0, 128)
+CELLS = [(c, r) for r in range(ROWS) for c in range(COLS)]
+
+# Reads the program's windows from the page: each canvas by its size, and a
+# cell's pixels as a short fingerprint (FNV-1a over its bytes).
+HELPERS = r"""
+window.T = {
+  main: () => [...document.querySelectorAll('#stage canvas')].find(c => c.width === %d && c.height === %d),
+  shown: (w, h) => [...document.querySelectorAll('#stage canvas')].find(c => !c.hidden && c.width === w && c.height === h),
+  box: c => { const r = c.getBoundingClientRect(); return [r.left, r.top, r.width / c.width]; },
+  pixels: (c, x, y, w, h) => c.getContext('2d').getImageData(x, y, w, h).data,
+  print: d => { let h = 0x811c9dc5; for (let i = 0; i < d.length; ++i) { h ^= d[i]; h = Math.imul(h, 16777619) >>> 0; } return h; },
+  cells: () => { const c = T.main(); const out = [];
+    for (let r = 0; r < %d; ++r) for (let k = 0; k < %d; ++k)
+      out.push(T.print(T.pixels(c, %d + k * %d, %d + r * %d, %d, %d)));
+    return out; },
+};
+""" % (CLIENT[0], CLIENT[1], ROWS, COLS, BOARD[0], CELL_W, BOARD[1], CELL_H, CELL_W, CELL_H)
+
+
+class Failure(Exception):
+    pass
+
+
+def check(condition, message):
+    if not condition:
+        raise Failure(message)
+
+
+def strip_back():
+    """The back of a card, tile 0 of the 1x strip, as RGBA rows top-down."""
+    data = open(os.path.join(SOURCE, "resources", "cards.bmp"), "rb").read()
+    offset, = struct.unpack_from("<I", data, 10)
+    width, height, _, bits = struct.unpack_from("<iiHH", data, 18)
+    check(bits == 24, "the 1x strip is no longer 24-bit")
+    stride = (width * 3 + 3) // 4 * 4
+    out = bytearray()
+    for y in range(abs(height)):
+        row = offset + (abs(height) - 1 - y if height > 0 else y) * stride
+        for x in range(CELL_W):
+            b, g, r = data[row + x * 3:row + x * 3 + 3]
+            out += bytes((r, g, b, 255))
+    return bytes(out)
+
+
+class Player:
+    """Plays on the main window's canvas with the page's pointer events."""
+
+    def __init__(self, page, device="mouse"):
+        self.p = page
+        self.device = device
+        page.eval(HELPERS)
+        self.back = None
+
+    def at(self, x, y):
+        """The viewport point (CSS pixels) of the main window's logical point."""
+        left, top, k = self.p.eval("T.box(T.main())")
+        return left + (x + 0.5) * k, top + (y + 0.5) * k
+
+    def center(self, cell):
+        return self.at(BOARD[0] + cell[0] * CELL_W + CELL_W // 2, BOARD[1] + cell[1] * CELL_H + CELL_H // 2)
+
+    def cells(self):
+        return self.p.eval("T.cells()")
+
+    def wait_cells(self, test, what, timeout=10):
+        end = time.time() + timeout
+        while time.time() < end:
+            seen = self.cells()
+            if test(seen):
+                return seen
+            time.sleep(0.01)
+        raise Failure("timed out waiting for " + what)
+
+    def press(self, cell):
+        x, y = self.center(cell)
+        if self.device == "touch":
+            self.p.send("Input.dispatchTouchEvent", type="touchStart", touchPoints=[{"x": x, "y": y}])
+        else:
+            self.p.mouse("mouseMoved", x, y, button="none")
+            self.p.mouse("mousePressed", x, y)
+
+    def release(self, cell):
+        x, y = self.center(cell)
+        if self.device == "touch":
+            self.p.send("Input.dispatchTouchEvent", type="touchEnd", touchPoints=[])
+        else:
+            self.p.mouse("mouseReleased", x, y)
+
+    def turn_up(self, cell, hold=False):
+        i = CELLS.index(cell)
+        self.press(cell)
+        seen = self.wait_cells(lambda s: s[i] != self.back, "card %s to turn up" % (cell,))
+        if not hold:
+            self.release(cell)
+        return seen[i]
+
+    def play(self):
+        """Plays every pair, learning faces as it turns them; checks each move
+        on the canvas: the second card shows while held, a miss turns both
+        down, a pair leaves the board."""
+        self.back = self.wait_cells(lambda s: len(set(s)) == 1, "a full deal face down")[0]
+        empty = None
+        known, unseen, pairs = {}, list(CELLS), 0
+        while pairs < 16:
+            twin = next(((a, b) for a in known for b in known if a != b and known[a] == known[b]), None)
+            if twin:
+                a, b = twin
+                self.turn_up(a)
+                self.turn_up(b, hold=True)
+                del known[a], known[b]
+            else:
+                check(unseen, "every card seen and %d pairs left" % (16 - pairs))
+                a = unseen.pop(0)
+                fa = self.turn_up(a)
+                b = next((c for c, f in known.items() if f == fa), None)
+                if b is None:
+                    b = unseen.pop(0)
+                    fb = self.turn_up(b, hold=True)
+                    if fb != fa:
+                        self.release(b)
+                        ia, ib = CELLS.index(a), CELLS.index(b)
+                        self.wait_cells(lambda s: s[ia] == self.back and s[ib] == self.back,
+                                        "cards %s %s to turn face down" % (a, b))
+                        known[a], known[b] = fa, fb
+                        continue
+                else:
+                    self.turn_up(b, hold=True)
+                    del known[b]
+            pairs += 1
+            self.release(b)
+            if pairs == 16:
+                break
+            ia, ib = CELLS.index(a), CELLS.index(b)
+            seen = self.wait_cells(lambda s: s[ia] == s[ib] and s[ia] != self.back and (empty is None or s[ia] == empty),
+                                   "the pair %s %s to leave the board" % (a, b))
+            empty = seen[ia]
+
+
+def end_window_shown(page):
+    return "!!T.shown(%d, %d) && T.main().hidden" % (239 + 6, 276 + 6)
+
+
+# ---------------------------------------------------------------- scenarios
+
+def first_frame(browser):
+    """Navy, the two panels, and 32 backs equal to the strip's back pixel for pixel, on the screen."""
+    start = time.time()
+    page = browser.open(width=800, height=600)
+    page.wait_until("document.querySelector('#stage canvas:not([hidden])') !== null", what="the main window")
+    page.eval(HELPERS)
+    back = strip_back()
+    page.wait_until("new Set(T.cells()).size === 1 && T.cells()[0] === T.print(T.pixels(T.main(), %d, %d, %d, %d))"
+                    % (BOARD[0], BOARD[1], CELL_W, CELL_H), what="a full deal face down")
+    first = time.time() - start
+    check(page.eval("document.title") == "Mirandelle", "the page's title is %r" % page.eval("document.title"))
+    drawn = bytes(page.eval("Array.from(T.pixels(T.main(), %d, %d, %d, %d))" % (BOARD[0], BOARD[1], CELL_W, CELL_H)))
+    check(drawn == back, "the first card is not the strip's back, pixel for pixel")
+    # What the browser shows, not only what the program put in its canvas.
+    left, top, k = page.eval("T.box(T.main())")
+    check(k == 1, "the window is scaled by %s in a viewport that holds it" % k)
+    shot = page.screenshot()
+    at = lambda x, y: shot.pixel(int(left) + x, int(top) + y)  # noqa: E731
+    check(at(2, 2) == NAVY and at(CLIENT[0] - 1, CLIENT[1] - 1) == NAVY, "the window's corners are not navy")
+    check(len({at(x, y) for x in range(10, 190, 7) for y in range(10, 125, 7)}) > 16, "the logo panel shows no picture")
+    check(at(300, 12) == (192, 192, 192), "the title panel is not grey")
+    for col, row in ((0, 0), (7, 3)):
+        x, y = BOARD[0] + col * CELL_W, BOARD[1] + row * CELL_H
+        for dx, dy in ((5, 5), (40, 35), (70, 60)):
+            i = ((dy * CELL_W) + dx) * 4
+            check(at(x + dx, y + dy) == tuple(back[i:i + 3]), "card %s on the screen differs from the strip" % ((col, row),))
+    return "first frame in %.0f ms (from opening the tab)" % (first * 1000)
+
+
+def play_mouse(browser):
+    """A whole game with the mouse, to the end window."""
+    page = browser.open(width=800, height=600)
+    page.wait_until("document.querySelector('#stage canvas:not([hidden])') !== null", what="the main window")
+    Player(page).play()
+    page.eval(HELPERS)
+    page.wait_until(end_window_shown(page), what="the end window in the main window's place")
+
+
+SCENARIOS = [first_frame, play_mouse]
+
+
+def main():
+    wanted = sys.argv[1:]
+    failed = 0
+    start = time.time()
+    with Browser() as browser:
+        for scenario in SCENARIOS:
+            if wanted and scenario.__name__ not in wanted:
+                continue
+            t = time.time()
+            try:
+                note = scenario(browser)
+                print("ok   %-12s %5.1f s%s" % (scenario.__name__, time.time() - t, "  " + note if note else ""))
+            except Exception as e:  # one scenario's failure does not hide the others'
+                failed += 1
+                print("FAIL %-12s %s" % (scenario.__name__, e))
+                if not isinstance(e, Failure):
+                    traceback.print_exc()
+    print("%s in %.1f s" % ("FAILED" if failed else "passed", time.time() - start))
+    sys.exit(1 if failed else 0)
+
+
+if __name__ == "__main__":
+    main()
