@@ -136,7 +136,8 @@ class Page:
         r = self.send("Runtime.evaluate", expression=expression, returnByValue=True, awaitPromise=await_promise,
                       userGesture=True)
         if "exceptionDetails" in r:
-            raise RuntimeError("%s: %s" % (expression, r["exceptionDetails"]))
+            details = r["exceptionDetails"]
+            raise RuntimeError("%s: %s" % (expression, details.get("exception", {}).get("description", details)))
         return r["result"].get("value")
 
     def wait_until(self, expression, what, timeout=10):
@@ -217,6 +218,22 @@ class Browser:
         page.send("Page.navigate", url=self.server.url + path)
         self.pages.append(page)
         return page
+
+    def tabs(self):
+        return json.loads(urllib.request.urlopen("http://127.0.0.1:%d/json/list" % self.port).read())
+
+    def wait_for_tab(self, url, timeout=10):
+        """A tab the page opened at the address (window.open), seen from the
+        browser; it is closed, so that the page is the one in front again."""
+        end = time.time() + timeout
+        while time.time() < end:
+            found = [t for t in self.tabs() if t.get("url", "").startswith(url)]
+            if found:
+                for t in found:
+                    urllib.request.urlopen("http://127.0.0.1:%d/json/close/%s" % (self.port, t["id"])).read()
+                return
+            time.sleep(0.05)
+        raise AssertionError("no tab opened at %s: %s" % (url, [t.get("url") for t in self.tabs()]))
 
     def __exit__(self, *exc):
         for p in getattr(self, "pages", []):

@@ -13,6 +13,7 @@ import struct
 import sys
 import time
 import traceback
+from collections import deque
 
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -25,6 +26,11 @@ BOARD = (6, 136)
 CELL_W, CELL_H, COLS, ROWS = 80, 70, 8, 4
 NAVY = (0, 0, 128)
 CELLS = [(c, r) for r in range(ROWS) for c in range(COLS)]
+FRAME = 3  # the keyboard cursor's frame, in pixels from the cell's edge
+YELLOW = (255, 255, 0)
+LINK = (332 + 84, 97 + 10)  # the middle of the link in the main window
+END = (239 + 6, 276 + 6)  # the end window, frame included
+PLAY_AGAIN, QUIT = (3 + 47 + 72, 3 + 192 + 16), (3 + 47 + 72, 3 + 232 + 16)
 
 # Reads the program's windows from the page: each canvas by its size, and a
 # cell's pixels as a short fingerprint (FNV-1a over its bytes).
@@ -35,12 +41,14 @@ window.T = {
   box: c => { const r = c.getBoundingClientRect(); return [r.left, r.top, r.width / c.width]; },
   pixels: (c, x, y, w, h) => c.getContext('2d').getImageData(x, y, w, h).data,
   print: d => { let h = 0x811c9dc5; for (let i = 0; i < d.length; ++i) { h ^= d[i]; h = Math.imul(h, 16777619) >>> 0; } return h; },
-  cells: () => { const c = T.main(); const out = [];
+  // Inside the keyboard cursor's frame: a cell looks the same with the cursor on it or not.
+  cells: (inset = %d) => { const c = T.main(); const out = [];
     for (let r = 0; r < %d; ++r) for (let k = 0; k < %d; ++k)
-      out.push(T.print(T.pixels(c, %d + k * %d, %d + r * %d, %d, %d)));
+      out.push(T.print(T.pixels(c, %d + k * %d + inset, %d + r * %d + inset, %d - 2 * inset, %d - 2 * inset)));
     return out; },
+  visible: cls => [...document.querySelectorAll('#stage canvas.' + cls)].filter(c => !c.hidden).length,
 };
-""" % (CLIENT[0], CLIENT[1], ROWS, COLS, BOARD[0], CELL_W, BOARD[1], CELL_H, CELL_W, CELL_H)
+""" % (CLIENT[0], CLIENT[1], FRAME, ROWS, COLS, BOARD[0], CELL_W, BOARD[1], CELL_H, CELL_W, CELL_H)
 
 
 class Failure(Exception):
@@ -76,6 +84,7 @@ class Player:
         self.device = device
         page.eval(HELPERS)
         self.back = None
+        self.gone = set()
 
     def at(self, x, y):
         """The viewport point (CSS pixels) of the main window's logical point."""
@@ -154,6 +163,7 @@ class Player:
                     del known[b]
             pairs += 1
             self.release(b)
+            self.gone |= {a, b}
             if pairs == 16:
                 break
             ia, ib = CELLS.index(a), CELLS.index(b)
@@ -162,8 +172,73 @@ class Player:
             empty = seen[ia]
 
 
+class KeyboardPlayer(Player):
+    """Turns cards with the keys alone: Home shows the cursor, the arrows, Home
+    and End take it over the cards in play, space or Enter held turns a card."""
+
+    KEYS = {"Home": 36, "End": 35, "Left": 37, "Up": 38, "Right": 39, "Down": 40}
+
+    def __init__(self, page):
+        super().__init__(page)
+        self.cursor, self.shown, self.presses, self.held = (0, 0), False, 0, None
+
+    def moved(self, cell, key):
+        order = CELLS
+        here = order.index(cell)
+        ahead = {"Home": order, "End": order[::-1], "Right": order[here + 1:], "Left": order[:here][::-1],
+                 "Down": order[here + COLS::COLS], "Up": order[here - COLS::-COLS] if here >= COLS else []}[key]
+        return next((c for c in ahead if c not in self.gone), cell)
+
+    def keys_to(self, target):
+        paths, todo = {self.cursor: []}, deque([self.cursor])
+        while todo:
+            cell = todo.popleft()
+            if cell == target:
+                return paths[cell]
+            for key in self.KEYS:
+                nxt = self.moved(cell, key)
+                if nxt not in paths:
+                    paths[nxt] = paths[cell] + [key]
+                    todo.append(nxt)
+        raise Failure("no keys lead to %s" % (target,))
+
+    def key(self, kind, code):
+        self.p.send("Input.dispatchKeyEvent", type=kind, windowsVirtualKeyCode=code, nativeVirtualKeyCode=code)
+
+    def press(self, cell):
+        if not self.shown:
+            self.key("rawKeyDown", 36)
+            self.key("keyUp", 36)
+            self.cursor, self.shown = self.moved(self.cursor, "Home"), True
+        for k in self.keys_to(cell):
+            self.key("rawKeyDown", self.KEYS[k])
+            self.key("keyUp", self.KEYS[k])
+        self.cursor = cell
+        x, y = BOARD[0] + cell[0] * CELL_W + 1, BOARD[1] + cell[1] * CELL_H + 1
+        self.p.wait_until("Array.from(T.pixels(T.main(), %d, %d, 1, 1)).slice(0, 3).join() === '255,255,0'" % (x, y),
+                          what="the cursor on %s" % (cell,))
+        self.held = (32, 13)[self.presses % 2]
+        self.presses += 1
+        self.key("rawKeyDown", self.held)
+
+    def release(self, cell):
+        self.key("keyUp", self.held)
+
+
 def end_window_shown(page):
-    return "!!T.shown(%d, %d) && T.main().hidden" % (239 + 6, 276 + 6)
+    return "!!T.shown(%d, %d) && T.main().hidden" % END
+
+
+def open_page(browser, **kw):
+    page = browser.open(**kw)
+    page.wait_until("document.querySelector('#stage canvas:not([hidden])') !== null", what="the main window")
+    page.eval(HELPERS)
+    return page
+
+
+def click_in(page, canvas, point, button="left"):
+    left, top, k = page.eval("T.box(%s)" % canvas)
+    page.click(left + (point[0] + 0.5) * k, top + (point[1] + 0.5) * k, button=button)
 
 
 # ---------------------------------------------------------------- scenarios
@@ -175,8 +250,7 @@ def first_frame(browser):
     page.wait_until("document.querySelector('#stage canvas:not([hidden])') !== null", what="the main window")
     page.eval(HELPERS)
     back = strip_back()
-    page.wait_until("new Set(T.cells()).size === 1 && T.cells()[0] === T.print(T.pixels(T.main(), %d, %d, %d, %d))"
-                    % (BOARD[0], BOARD[1], CELL_W, CELL_H), what="a full deal face down")
+    page.wait_until("new Set(T.cells(0)).size === 1", what="a full deal face down")
     first = time.time() - start
     check(page.eval("document.title") == "Mirandelle", "the page's title is %r" % page.eval("document.title"))
     drawn = bytes(page.eval("Array.from(T.pixels(T.main(), %d, %d, %d, %d))" % (BOARD[0], BOARD[1], CELL_W, CELL_H)))
@@ -198,15 +272,89 @@ def first_frame(browser):
 
 
 def play_mouse(browser):
-    """A whole game with the mouse, to the end window."""
-    page = browser.open(width=800, height=600)
-    page.wait_until("document.querySelector('#stage canvas:not([hidden])') !== null", what="the main window")
+    """A whole game with the mouse, to the end window; it plays again, and
+    quits: the page says so, and starts again on request."""
+    page = open_page(browser, width=800, height=600)
     Player(page).play()
-    page.eval(HELPERS)
     page.wait_until(end_window_shown(page), what="the end window in the main window's place")
+    check(page.eval("document.title") == "Mirandelle", "the title changed with the end window")
+    click_in(page, "T.shown(%d, %d)" % END, PLAY_AGAIN)
+    page.wait_until("!T.main().hidden && !T.shown(%d, %d)" % END, what="the main window back, the end window gone")
+    Player(page).play()
+    page.wait_until(end_window_shown(page), what="the end window after the second game")
+    click_in(page, "T.shown(%d, %d)" % END, QUIT)
+    page.wait_until("!document.getElementById('ended').hidden", what="the page to say the game has ended")
+    check(page.eval("document.querySelectorAll('#stage canvas').length") == 0, "windows left after quitting")
+    check("terminée" in page.eval("document.getElementById('ended').textContent"), "the ending line is not French")
+    # Nothing listens any more: a click where the board was does nothing at all.
+    page.click(300, 300)
+    check(page.eval("document.querySelectorAll('#stage canvas').length") == 0, "the ended program answered a click")
+    page.eval("document.querySelector('#ended button').click()")
+    page.wait_until("T.main() && !T.main().hidden && new Set(T.cells()).size === 1", what="a new game after starting again")
 
 
-SCENARIOS = [first_frame, play_mouse]
+def play_touch(browser):
+    """A whole game with a finger."""
+    page = open_page(browser, width=800, height=600, mobile=True, touch=True)
+    Player(page, device="touch").play()
+    page.wait_until(end_window_shown(page), what="the end window")
+
+
+def play_keyboard(browser):
+    """A whole game with the keys alone, then Enter on the end window plays again."""
+    page = open_page(browser, width=800, height=600)
+    KeyboardPlayer(page).play()
+    page.wait_until(end_window_shown(page), what="the end window")
+    page.send("Input.dispatchKeyEvent", type="rawKeyDown", windowsVirtualKeyCode=13)
+    page.send("Input.dispatchKeyEvent", type="keyUp", windowsVirtualKeyCode=13)
+    page.wait_until("!T.main().hidden && new Set(T.cells()).size === 1", what="a new deal after Enter")
+
+
+def drag_out(browser):
+    """A press dragged off the window and released outside it (on the page,
+    and beyond the viewport) still ends: the next press turns a card at once."""
+    page = open_page(browser, width=800, height=600)
+    player = Player(page)
+    player.back = player.wait_cells(lambda s: len(set(s)) == 1, "a full deal face down")[0]
+    for n, outside in enumerate(((20, 20), (-40, 300), (900, 700))):
+        a = CELLS[2 * n]
+        player.press(a)
+        player.wait_cells(lambda s: s[2 * n] != player.back, "card %s to turn up" % (a,))
+        page.mouse("mouseMoved", outside[0], outside[1], buttons=1)
+        page.mouse("mouseReleased", outside[0], outside[1])
+        b = CELLS[2 * n + 1]
+        player.press(b)
+        player.wait_cells(lambda s: s[2 * n + 1] != player.back, "card %s to turn up after the release outside" % (b,))
+        page.mouse("mouseMoved", outside[0], outside[1], buttons=1)
+        page.mouse("mouseReleased", outside[0], outside[1])
+        player.wait_cells(lambda s: s[2 * n] == player.back and s[2 * n + 1] == player.back or s[2 * n] == s[2 * n + 1],
+                          "the move to be judged on the release outside")
+
+
+def link(browser):
+    """Resting on the link shows its hint; a click opens the address in a new
+    tab; its menu's "Copier" puts the address on the clipboard."""
+    page = open_page(browser, width=800, height=600)
+    page.send("Browser.grantPermissions", permissions=["clipboardReadWrite", "clipboardSanitizedWrite"],
+              origin=browser.server.url.rstrip("/"))
+    left, top, k = page.eval("T.box(T.main())")
+    x, y = left + LINK[0] * k, top + LINK[1] * k
+    page.mouse("mouseMoved", x - 5, y, button="none")
+    page.mouse("mouseMoved", x, y, button="none")
+    page.wait_until("T.visible('hint') === 1", what="the link's hint")
+    click_in(page, "T.main()", LINK)
+    browser.wait_for_tab("http://www.example.com/")
+    page.send("Page.bringToFront")
+    click_in(page, "T.main()", LINK, button="right")
+    page.wait_until("T.visible('popup') === 1", what="the link's menu")
+    menu = "[...document.querySelectorAll('#stage canvas.popup')].find(c => !c.hidden)"
+    click_in(page, menu, (20, 10))
+    page.wait_until("T.visible('popup') === 0", what="the menu to close")
+    text = page.eval("navigator.clipboard.readText()", await_promise=True)
+    check(text == "http://www.example.com/", "the clipboard holds %r" % text)
+
+
+SCENARIOS = [first_frame, play_mouse, play_touch, play_keyboard, drag_out, link]
 
 
 def main():
