@@ -312,23 +312,29 @@ def play_keyboard(browser):
 
 def drag_out(browser):
     """A press dragged off the window and released outside it (on the page,
-    and beyond the viewport) still ends: the next press turns a card at once."""
+    beyond the viewport), for each button, still ends: the next press of that
+    button turns a card at once."""
     page = open_page(browser, width=800, height=600)
     player = Player(page)
     player.back = player.wait_cells(lambda s: len(set(s)) == 1, "a full deal face down")[0]
-    for n, outside in enumerate(((20, 20), (-40, 300), (900, 700))):
-        a = CELLS[2 * n]
-        player.press(a)
-        player.wait_cells(lambda s: s[2 * n] != player.back, "card %s to turn up" % (a,))
-        page.mouse("mouseMoved", outside[0], outside[1], buttons=1)
-        page.mouse("mouseReleased", outside[0], outside[1])
-        b = CELLS[2 * n + 1]
-        player.press(b)
-        player.wait_cells(lambda s: s[2 * n + 1] != player.back, "card %s to turn up after the release outside" % (b,))
-        page.mouse("mouseMoved", outside[0], outside[1], buttons=1)
-        page.mouse("mouseReleased", outside[0], outside[1])
-        player.wait_cells(lambda s: s[2 * n] == player.back and s[2 * n + 1] == player.back or s[2 * n] == s[2 * n + 1],
-                          "the move to be judged on the release outside")
+    masks = {"left": 1, "right": 2, "middle": 4}
+    cases = [("left", (20, 20)), ("right", (-40, 300)), ("middle", (900, 700)), ("left", (400, -30))]
+    for n, (button, outside) in enumerate(cases):
+        a, b = 2 * n, 2 * n + 1
+        x, y = player.center(CELLS[a])
+        page.mouse("mouseMoved", x, y, button="none")
+        page.mouse("mousePressed", x, y, button=button)
+        player.wait_cells(lambda s: s[a] != player.back, "card %s to turn up (%s button)" % (CELLS[a], button))
+        page.mouse("mouseMoved", outside[0], outside[1], button="none", buttons=masks[button])
+        page.mouse("mouseReleased", outside[0], outside[1], button=button)
+        x, y = player.center(CELLS[b])
+        page.mouse("mouseMoved", x, y, button="none")
+        page.mouse("mousePressed", x, y, button=button)
+        player.wait_cells(lambda s: s[b] != player.back, "card %s to turn up after the %s button's release outside"
+                          % (CELLS[b], button))
+        page.mouse("mouseReleased", x, y, button=button)
+        player.wait_cells(lambda s: (s[a] == player.back and s[b] == player.back) or s[a] == s[b],
+                          "the move to be judged")
 
 
 def link(browser):

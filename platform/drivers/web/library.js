@@ -6,7 +6,6 @@ mergeInto(LibraryManager.library, {
     width: 0, height: 0, scale: 1,  // the stage in device pixels, and the program's scale
     timer: 0,
     listening: false,
-    down: -1,         // the pointer whose press is under way, or -1
     glyphCanvas: null, glyphBits: null,
 
     // A point of the page on the stage, in device pixels: the stage is
@@ -39,32 +38,43 @@ mergeInto(LibraryManager.library, {
       s.top = Math.max(0, Math.floor((window.innerHeight - h * k) / 2)) + 'px';
     },
 
-    onPointerDown: function(ev) {
-      var id = Web.windowOf(ev.target);
-      if (!id || !ev.isPrimary) return;
-      ev.preventDefault();
-      // The window holds the pointer while the press lasts, as on the
-      // desktop: its release comes back even from outside the page.
-      try { ev.target.setPointerCapture(ev.pointerId); } catch (e) {}
-      Web.down = ev.pointerId;
-      var p = Web.toStage(ev);
-      _web_pointer(1, id, p[0], p[1], Web.buttonOf(ev.button), Web.shiftOf(ev));
+    // Each change of the buttons is a press or a release, in the program's
+    // order (left, right, middle); a second button pressed while one is held
+    // comes as a move, as pointer events have it.
+    buttons: 0,       // the DOM's buttons (1 left, 2 right, 4 middle) whose press the program took
+    sendButtons: function(now, id, p, shift) {
+      [[1, 0], [2, 1], [4, 2]].forEach(function(b) {
+        var was = Web.buttons & b[0], is = now & b[0];
+        if (was === is) return;
+        Web.buttons ^= b[0];
+        _web_pointer(is ? 1 : 2, id, p[0], p[1], b[1], shift);
+      });
     },
-    onPointerMove: function(ev) {
+    onPointer: function(ev) {
       if (!ev.isPrimary) return;
+      if (ev.type === 'pointerdown') {
+        // A press off the game's windows is the page's, unless the game holds the pointer.
+        if (!Web.buttons && !Web.windowOf(ev.target)) return;
+        ev.preventDefault();
+        // The window holds the pointer while a button is down, as on the
+        // desktop: its release comes back even from outside the page.
+        if (!Web.buttons) try { ev.target.setPointerCapture(ev.pointerId); } catch (e) {}
+      }
       var p = Web.toStage(ev);
-      _web_pointer(0, Web.windowOf(document.elementFromPoint(ev.clientX, ev.clientY)), p[0], p[1], 0, Web.shiftOf(ev));
+      var id = Web.windowOf(document.elementFromPoint(ev.clientX, ev.clientY));
+      var now = ev.type === 'pointercancel' ? 0 : ev.buttons;
+      if (ev.type === 'pointermove') _web_pointer(0, id, p[0], p[1], 0, Web.shiftOf(ev));
+      // New presses only on the game's windows, or while it holds the pointer.
+      var may = ev.type === 'pointerdown' || (ev.type === 'pointermove' && Web.buttons) ? 7 : 0;
+      Web.sendButtons(now & (Web.buttons | may), id, p, Web.shiftOf(ev));
     },
-    onPointerUp: function(ev) {
-      if (!ev.isPrimary || ev.pointerId !== Web.down) return;
-      Web.down = -1;
-      var p = Web.toStage(ev);
-      _web_pointer(2, Web.windowOf(document.elementFromPoint(ev.clientX, ev.clientY)), p[0], p[1],
-                   Web.buttonOf(ev.button < 0 ? 0 : ev.button), Web.shiftOf(ev));
-    },
-    // The browser's own menu never shows over the game.
+    // The browser's own menu never shows over the game, for a right click or
+    // a finger held still.
+    // FIXME: a finger held still should open the game's own menu where there
+    // is one (the link's "Copier"); as a right click it would also end the
+    // hold on a card, which the board takes from every button.
     onContextMenu: function(ev) {
-      if (Web.windowOf(ev.target)) ev.preventDefault();
+      if (Web.windowOf(ev.target) || Web.buttons) ev.preventDefault();
     },
     // The keys the game takes keep their browser meaning (scrolling, moving
     // the focus) from happening; Alt and the system key stay the browser's.
@@ -83,8 +93,8 @@ mergeInto(LibraryManager.library, {
     },
     onResize: function() { Web.fit(); },
     handlers: function() {
-      return [[Web.stage, 'pointerdown', Web.onPointerDown], [document, 'pointermove', Web.onPointerMove],
-              [document, 'pointerup', Web.onPointerUp], [document, 'pointercancel', Web.onPointerUp],
+      return [[document, 'pointerdown', Web.onPointer], [document, 'pointermove', Web.onPointer],
+              [document, 'pointerup', Web.onPointer], [document, 'pointercancel', Web.onPointer],
               [document, 'contextmenu', Web.onContextMenu], [document, 'keydown', Web.onKey],
               [document, 'keyup', Web.onKey], [window, 'resize', Web.onResize]];
     },
@@ -99,6 +109,7 @@ mergeInto(LibraryManager.library, {
     Web.ensureStage();
     if (!!on === Web.listening) return;
     Web.listening = !!on;
+    Web.buttons = 0;
     Web.handlers().forEach(function(h) {
       if (on) h[0].addEventListener(h[1], h[2]); else h[0].removeEventListener(h[1], h[2]);
     });
