@@ -203,20 +203,30 @@ class Browser:
         self.pages = []
         return self
 
-    def open(self, width=900, height=600, scale=1, path="index.html", mobile=False, touch=False):
-        """A new tab at the viewport given, loaded with the page."""
+    def open_blank(self):
+        """A new tab on about:blank."""
         req = urllib.request.Request("http://127.0.0.1:%d/json/new?about:blank" % self.port, method="PUT")
         target = json.loads(urllib.request.urlopen(req).read())
         page = Page(target["webSocketDebuggerUrl"])
         page.target = target["id"]
         page.send("Page.enable")
         page.send("Runtime.enable")
+        self.pages.append(page)
+        return page
+
+    def close(self, page):
+        page.close()
+        urllib.request.urlopen("http://127.0.0.1:%d/json/close/%s" % (self.port, page.target)).read()
+        self.pages.remove(page)
+
+    def open(self, width=900, height=600, scale=1, path="index.html", mobile=False, touch=False):
+        """A new tab at the viewport given, loaded with the page."""
+        page = self.open_blank()
         page.send("Emulation.setDeviceMetricsOverride", width=width, height=height, deviceScaleFactor=scale,
                   mobile=mobile)
         if touch:
             page.send("Emulation.setTouchEmulationEnabled", enabled=True, maxTouchPoints=5)
         page.send("Page.navigate", url=self.server.url + path)
-        self.pages.append(page)
         return page
 
     def tabs(self):

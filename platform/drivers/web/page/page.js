@@ -1,4 +1,4 @@
-// Starts the game: its face and its program load side by side, the program runs once both are in.
+// Starts the game: its face and its program (the next script) load side by side, the program runs once both are in.
 'use strict';
 (function() {
   var faces = [
@@ -29,7 +29,4 @@
     print: function(t) { console.log(t); },
     printErr: function(t) { console.warn(t); },
   };
-  var script = document.createElement('script');
-  script.src = 'mirandelle.js';
-  document.head.appendChild(script);
 })();
