@@ -60,18 +60,20 @@ def check(condition, message):
         raise Failure(message)
 
 
-def strip_back():
-    """The back of a card, tile 0 of the 1x strip, as RGBA rows top-down."""
-    data = open(os.path.join(SOURCE, "resources", "cards.bmp"), "rb").read()
+def strip_back(scale=1):
+    """The back of a card, tile 0 of the strip for the scale, as RGBA rows top-down."""
+    name = "cards.bmp" if scale == 1 else "cards@%dx.bmp" % scale
+    data = open(os.path.join(SOURCE, "resources", name), "rb").read()
     offset, = struct.unpack_from("<I", data, 10)
     width, height, _, bits = struct.unpack_from("<iiHH", data, 18)
-    check(bits == 24, "the 1x strip is no longer 24-bit")
-    stride = (width * 3 + 3) // 4 * 4
+    check(bits in (24, 32), "%s is %d-bit" % (name, bits))
+    step = bits // 8
+    stride = (width * step + 3) // 4 * 4
     out = bytearray()
     for y in range(abs(height)):
         row = offset + (abs(height) - 1 - y if height > 0 else y) * stride
-        for x in range(CELL_W):
-            b, g, r = data[row + x * 3:row + x * 3 + 3]
+        for x in range(CELL_W * scale):
+            b, g, r = data[row + x * step:row + x * step + 3]
             out += bytes((r, g, b, 255))
     return bytes(out)
 
@@ -360,7 +362,23 @@ def link(browser):
     check(text == "http://www.example.com/", "the clipboard holds %r" % text)
 
 
-SCENARIOS = [first_frame, play_mouse, play_touch, play_keyboard, drag_out, link]
+def scale_2(browser):
+    """On a screen of two pixels per CSS pixel the windows are drawn twice as
+    fine, with the art drawn for that scale, in the same place on the page."""
+    page = browser.open(width=800, height=600, scale=2)
+    page.wait_until("document.querySelector('#stage canvas:not([hidden])') !== null", what="the main window")
+    page.eval(HELPERS.replace("c.width === %d && c.height === %d" % CLIENT,
+                              "c.width === %d && c.height === %d" % (2 * CLIENT[0], 2 * CLIENT[1])))
+    page.wait_until("!!T.main()", what="a main window of %dx%d pixels" % (2 * CLIENT[0], 2 * CLIENT[1]))
+    css = page.eval("(r => [r.width, r.height])(T.main().getBoundingClientRect())")
+    check(css == list(CLIENT), "the main window takes %s CSS pixels" % css)
+    back = strip_back(2)
+    drawn = bytes(page.eval("Array.from(T.pixels(T.main(), %d, %d, %d, %d))"
+                            % (2 * BOARD[0], 2 * BOARD[1], 2 * CELL_W, 2 * CELL_H)))
+    check(drawn == back, "the first card is not the 2x strip's back, pixel for pixel")
+
+
+SCENARIOS = [first_frame, scale_2, play_mouse, play_touch, play_keyboard, drag_out, link]
 
 
 def main():

@@ -21,18 +21,32 @@ set(DRIVER_SYSTEM_LIBRARIES "")
 set(WEB_SITE_DIR ${CMAKE_BINARY_DIR}/site)
 function(driver_program)
   # Only the 1x art goes into the program: the larger strips would double
-  # what every start downloads, for screens that may never ask for them.
+  # what every start downloads, for screens that may never ask for them. The
+  # page fetches the drawings for its scale (site/art/) into slots kept for
+  # them; icons and cursor pictures are not shown in a page.
   set(web_resources ${RESOURCE_FILES})
   list(FILTER web_resources EXCLUDE REGEX "@[0-9]+x\\.")
+  set(web_later ${RESOURCE_FILES})
+  list(FILTER web_later INCLUDE REGEX "/(cards|logo)@[0-9]+x\\.bmp$")
   string(REPLACE ";" "|" web_list "${web_resources}")
+  string(REPLACE ";" "|" web_later_list "${web_later}")
   set(web_embed ${CMAKE_BINARY_DIR}/embedded_resources_web.cpp)
   add_custom_command(
     OUTPUT ${web_embed}
-    COMMAND ${CMAKE_COMMAND} -DOUT=${web_embed} "-DFILES=${web_list}" -P ${CMAKE_SOURCE_DIR}/tools/embed.cmake
-    DEPENDS ${web_resources} ${CMAKE_SOURCE_DIR}/tools/embed.cmake
-    COMMENT "Embedding the 1x resources"
+    COMMAND ${CMAKE_COMMAND} -DOUT=${web_embed} "-DFILES=${web_list}" "-DLATER=${web_later_list}"
+      -P ${WEB_DRIVER_DIR}/embed.cmake
+    DEPENDS ${web_resources} ${web_later} ${WEB_DRIVER_DIR}/embed.cmake
+    COMMENT "Embedding the 1x resources, with room for the larger art"
     VERBATIM)
   set_property(TARGET resources PROPERTY SOURCES ${web_embed})
+  set(art_out "")
+  foreach(f ${web_later})
+    get_filename_component(n ${f} NAME)
+    add_custom_command(OUTPUT ${WEB_SITE_DIR}/art/${n}
+      COMMAND ${CMAKE_COMMAND} -E copy ${f} ${WEB_SITE_DIR}/art/${n}
+      DEPENDS ${f} VERBATIM)
+    list(APPEND art_out ${WEB_SITE_DIR}/art/${n})
+  endforeach()
 
   add_library(driver_display STATIC ${WEB_DRIVER_DIR}/web_backend.cpp)
   target_link_libraries(driver_display PUBLIC platform)
@@ -42,7 +56,7 @@ function(driver_program)
   target_link_options(mirandelle PRIVATE
     --js-library ${WEB_DRIVER_DIR}/library.js
     -sALLOW_MEMORY_GROWTH=1 -sENVIRONMENT=web -sEXIT_RUNTIME=0
-    -sEXPORTED_FUNCTIONS=_main -sINCOMING_MODULE_JS_API=preRun,print,printErr
+    -sEXPORTED_FUNCTIONS=_main,_web_art_slots -sINCOMING_MODULE_JS_API=preRun,print,printErr
     -sTEXTDECODER=2 -sSUPPORT_LONGJMP=0 -sDYNAMIC_EXECUTION=0 $<$<CONFIG:Release>:-Os>)
   set_property(TARGET mirandelle APPEND PROPERTY LINK_DEPENDS ${WEB_DRIVER_DIR}/library.js)
 
@@ -63,7 +77,7 @@ function(driver_program)
       DEPENDS ${f} VERBATIM)
     list(APPEND page_out ${WEB_SITE_DIR}/fonts/${n})
   endforeach()
-  add_custom_target(web_page ALL DEPENDS ${page_out})
+  add_custom_target(web_page ALL DEPENDS ${page_out} ${art_out})
   add_dependencies(mirandelle web_page)
 endfunction()
 

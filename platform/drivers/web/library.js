@@ -104,6 +104,9 @@ mergeInto(LibraryManager.library, {
     },
   },
 
+  // The scale the page chose for its art (page.js), which the windows are drawn at.
+  web_device_scale: function() { return Module['deviceScale'] || 1; },
+
   web_listen__deps: ['$Web'],
   web_listen: function(on) {
     Web.ensureStage();

@@ -32,6 +32,7 @@ int web_open(const char* url);
 void web_set_timeout(double ms);
 void web_listen(int on);
 void web_ended();
+int web_device_scale();
 }
 
 namespace plat {
@@ -44,6 +45,8 @@ enum TWebCursor : TCursorHandle { wcDefault = 1, wcPointer, wcText, wcCrosshair,
 class TWebBackend : public TBackend {
  public:
   uint64_t NowMs() override { return uint64_t(emscripten_get_now()); }
+  // FIXME: a page moved to a screen of another density keeps its first scale.
+  int32_t DisplayScale() override { return std::clamp(web_device_scale(), 1, 3); }
 
   bool PollEvent(TInputEvent& e) override {
     if (FQueue.empty()) return false;

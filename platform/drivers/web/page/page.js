@@ -12,6 +12,31 @@
   });
   var fontsLoaded = Promise.all(faces);
 
+  // The windows are drawn at the screen's whole number of pixels per CSS
+  // pixel (CSS scales the rest), with the art drawn for it when there is
+  // some: fetched only by such screens, into the room the program keeps.
+  var scale = Math.max(1, Math.min(3, Math.round(window.devicePixelRatio || 1)));
+  var art = scale === 1 ? [] : ['cards', 'logo'].map(function(name) {
+    var file = name + '@' + scale + 'x.bmp';
+    return fetch('art/' + file).then(function(r) {
+      if (!r.ok) throw new Error(file + ': ' + r.status);
+      return r.arrayBuffer();
+    }).then(function(bytes) { return [file, new Uint8Array(bytes)]; }, function(e) { console.warn(e); return null; });
+  });
+
+  // Each drawing into its slot, when it has the size the program expects
+  // (a slot left empty reads as no drawing: the 1x art is enlarged instead).
+  function fillArt(drawings) {
+    var slot = Module._web_art_slots();
+    for (;; slot += 12) {
+      var name = HEAPU32[slot >> 2], data = HEAPU32[(slot >> 2) + 1], size = HEAPU32[(slot >> 2) + 2];
+      if (!name) break;
+      drawings.forEach(function(d) {
+        if (d && d[0] === UTF8ToString(name) && d[1].length === size) HEAPU8.set(d[1], data);
+      });
+    }
+  }
+
   document.querySelector('#message button').addEventListener('click', function() {
     document.getElementById('message').hidden = true;
   });
@@ -21,10 +46,15 @@
   });
 
   window.Module = {
-    // Glyphs are drawn from the face: the program waits for it.
+    deviceScale: scale,
+    // Glyphs are drawn from the face and the windows from the art: the program waits for both.
     preRun: [function() {
       addRunDependency('fonts');
-      fontsLoaded.then(function() { removeRunDependency('fonts'); }, function() { removeRunDependency('fonts'); });
+      var done = function() { removeRunDependency('fonts'); };
+      Promise.all([fontsLoaded.catch(function() {}), Promise.all(art).then(fillArt)]).then(done, function(e) {
+        console.warn(e);
+        done();
+      });
     }],
     print: function(t) { console.log(t); },
     printErr: function(t) { console.warn(t); },
