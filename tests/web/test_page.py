@@ -360,6 +360,18 @@ def link(browser):
     page.wait_until("T.visible('popup') === 0", what="the menu to close")
     text = page.eval("navigator.clipboard.readText()", await_promise=True)
     check(text == "http://www.example.com/", "the clipboard holds %r" % text)
+    check(page.eval("document.getElementById('message').hidden"), "a message shown for a clipboard that took the text")
+
+    # A clipboard the browser refuses: the platform's words in the page, never alert().
+    page.eval("navigator.clipboard.writeText = () => Promise.reject(new Error('refused'));"
+              "window.alert = () => { window.ALERTED = true; }")
+    click_in(page, "T.main()", LINK, button="right")
+    page.wait_until("T.visible('popup') === 1", what="the link's menu again")
+    click_in(page, menu, (20, 10))
+    page.wait_until("!document.getElementById('message').hidden", what="the message in the page")
+    said = page.eval("document.getElementById('message').textContent")
+    check("Ne peut ouvrir le Presse-papiers" in said, "the page says %r" % said)
+    check(not page.eval("!!window.ALERTED"), "alert() was called")
 
 
 def scale_2(browser):

@@ -206,9 +206,14 @@ mergeInto(LibraryManager.library, {
     return 1;
   },
 
-  // A new tab, in a user's gesture; null when the browser refused it.
+  // A new tab, in a user's gesture; null when the browser refused it. Opened
+  // with the opener (noopener would hide whether it opened at all), then cut
+  // from it, so that the page opened cannot navigate the game's.
   web_open: function(url) {
-    return window.open(UTF8ToString(url), '_blank') ? 1 : 0;
+    var w = window.open(UTF8ToString(url), '_blank');
+    if (!w) return 0;
+    try { w.opener = null; } catch (e) {}
+    return 1;
   },
 
   web_set_timeout__deps: ['$Web'],
