@@ -77,6 +77,11 @@ function(driver_program)
       DEPENDS ${f} VERBATIM)
     list(APPEND page_out ${WEB_SITE_DIR}/fonts/${n})
   endforeach()
+  # The program's icon is the page's.
+  add_custom_command(OUTPUT ${WEB_SITE_DIR}/favicon.ico
+    COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/resources/mirandelle.ico ${WEB_SITE_DIR}/favicon.ico
+    DEPENDS ${CMAKE_SOURCE_DIR}/resources/mirandelle.ico VERBATIM)
+  list(APPEND page_out ${WEB_SITE_DIR}/favicon.ico)
   add_custom_target(web_page ALL DEPENDS ${page_out} ${art_out})
   add_dependencies(mirandelle web_page)
 endfunction()
