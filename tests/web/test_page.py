@@ -296,8 +296,14 @@ def play_mouse(browser):
 
 
 def play_touch(browser):
-    """A whole game with a finger."""
-    page = open_page(browser, width=800, height=600, mobile=True, touch=True)
+    """A whole game with a finger on a phone held upright: the game keeps its
+    shape, scaled down to the viewport's width, centred, never scrolled."""
+    page = open_page(browser, width=360, height=640, mobile=True, touch=True)
+    left, top, k = page.eval("T.box(T.main())")
+    check(abs(k - 360 / CLIENT[0]) < 0.01, "the game is scaled by %.3f in a viewport 360 wide" % k)
+    check(abs(left) < 1 and abs(top - (640 - CLIENT[1] * k) / 2) < 1, "the game is not centred: %s" % ((left, top),))
+    check(page.eval("document.scrollingElement.scrollWidth <= innerWidth && "
+                    "document.scrollingElement.scrollHeight <= innerHeight"), "the page scrolls")
     Player(page, device="touch").play()
     page.wait_until(end_window_shown(page), what="the end window")
 
