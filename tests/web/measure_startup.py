@@ -10,9 +10,11 @@ browser's cache off, after one warm-up of each that is not counted.
 
 For each run:
 - frame: from the navigation's start to the putImageData that completed the
-  first full frame (for the game: the last put before its main window shows
-  the 32 backs; for the floor: its only one), read from a hook the page gets
-  before its own scripts;
+  first full frame (the last put within 300 ms of the first, after which the
+  game's main window shows the 32 backs; the floor has only one), read from a
+  hook the page gets before its own scripts. The page is polled only for
+  whether it has put anything: reading its canvases while it starts would
+  take from its time;
 - bytes: what the page fetched until then, and the same gzip-compressed (-9).
 Prints the medians and the ratio game / floor.
 """
@@ -67,11 +69,14 @@ def run(browser, url, game):
     page.send("Network.setCacheDisabled", cacheDisabled=True)
     page.send("Page.addScriptToEvaluateOnNewDocument", source=HOOK)
     page.send("Page.navigate", url=url)
+    # Polled with the cheapest question, so that the watching takes nothing
+    # from the page's start; the frame is judged once the drawing has settled.
+    page.wait_until("window.PUTS && PUTS.length > 0", what="a first put", timeout=20)
+    time.sleep(0.3)
     if game:
-        page.wait_until("typeof T === 'undefined' ? (eval(%r), false) : (T.main() && new Set(T.cells(0)).size === 1)"
-                        % HELPERS, what="the full deal", timeout=20)
-    else:
-        page.wait_until("window.PUTS && PUTS.length > 0", what="the navy canvas", timeout=20)
+        page.eval(HELPERS)
+        if not page.eval("T.main() && new Set(T.cells(0)).size === 1"):
+            raise SystemExit("the game's first frame is not the full deal")
     frame = page.eval("PUTS[PUTS.length - 1]")  # performance.now() counts from the navigation's start
     browser.close(page)
     return frame

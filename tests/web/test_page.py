@@ -247,13 +247,11 @@ def click_in(page, canvas, point, button="left"):
 
 def first_frame(browser):
     """Navy, the two panels, and 32 backs equal to the strip's back pixel for pixel, on the screen."""
-    start = time.time()
     page = browser.open(width=800, height=600)
     page.wait_until("document.querySelector('#stage canvas:not([hidden])') !== null", what="the main window")
     page.eval(HELPERS)
     back = strip_back()
     page.wait_until("new Set(T.cells(0)).size === 1", what="a full deal face down")
-    first = time.time() - start
     check(page.eval("document.title") == "Mirandelle", "the page's title is %r" % page.eval("document.title"))
     drawn = bytes(page.eval("Array.from(T.pixels(T.main(), %d, %d, %d, %d))" % (BOARD[0], BOARD[1], CELL_W, CELL_H)))
     check(drawn == back, "the first card is not the strip's back, pixel for pixel")
@@ -270,7 +268,6 @@ def first_frame(browser):
         for dx, dy in ((5, 5), (40, 35), (70, 60)):
             i = ((dy * CELL_W) + dx) * 4
             check(at(x + dx, y + dy) == tuple(back[i:i + 3]), "card %s on the screen differs from the strip" % ((col, row),))
-    return "first frame in %.0f ms (from opening the tab)" % (first * 1000)
 
 
 def play_mouse(browser):

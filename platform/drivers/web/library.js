@@ -233,44 +233,62 @@ mergeInto(LibraryManager.library, {
   // alpha: the canvas draws each glyph once, the program blends it from then on.
   web_glyph__deps: ['$Web'],
   web_glyph: function(cp, em, bold, italic, escapement, info) {
-    var size = Math.min(4096, Math.ceil(em * 3) + 8);
     var c = Web.glyphCanvas;
     if (!c) c = Web.glyphCanvas = document.createElement('canvas');
-    if (c.width < size) c.width = c.height = size;
     var ctx = c.getContext('2d', {willReadFrequently: true});
-    ctx.setTransform(1, 0, 0, 1, 0, 0);
-    ctx.clearRect(0, 0, size, size);
-    ctx.font = (italic ? 'italic ' : '') + (bold ? 'bold ' : '') + em + 'px "Mirandelle Sans"';
+    var font = (italic ? 'italic ' : '') + (bold ? 'bold ' : '') + em + 'px "Mirandelle Sans"';
+    var ch = String.fromCodePoint(cp);
+    ctx.font = font;
+    var m = ctx.measureText(ch);
+    // Only the glyph's box is drawn and read back, with a pixel to spare on
+    // each side (anti-aliasing); a turned glyph fits a square about the pen.
+    var x0, y0, w, h;
+    if (escapement) {
+      var r = Math.ceil(em * 1.5) + 2;
+      x0 = y0 = -r;
+      w = h = 2 * r;
+    } else {
+      x0 = Math.floor(-m.actualBoundingBoxLeft) - 1;
+      y0 = Math.floor(-m.actualBoundingBoxAscent) - 1;
+      w = Math.max(1, Math.ceil(m.actualBoundingBoxRight) + 1 - x0);
+      h = Math.max(1, Math.ceil(m.actualBoundingBoxDescent) + 1 - y0);
+    }
+    w = Math.min(w, 4096);
+    h = Math.min(h, 4096);
+    if (c.width < w || c.height < h) {
+      c.width = Math.max(c.width, w);
+      c.height = Math.max(c.height, h);
+      ctx.font = font;  // a canvas resized forgets its state
+    }
+    ctx.setTransform(1, 0, 0, 1, -x0, -y0);
+    ctx.clearRect(x0, y0, w, h);
     ctx.fillStyle = '#fff';
     ctx.textBaseline = 'alphabetic';
     ctx.textAlign = 'left';
-    var ch = String.fromCodePoint(cp);
-    var advance = Math.round(ctx.measureText(ch).width);
-    var o = size >> 1;
-    ctx.translate(o, o);
     if (escapement) ctx.rotate(-escapement * Math.PI / 1800);
     ctx.fillText(ch, 0, 0);
-    var data = ctx.getImageData(0, 0, size, size).data;
-    var x0 = size, y0 = size, x1 = -1, y1 = -1;
-    for (var y = 0; y < size; ++y)
-      for (var x = 0; x < size; ++x)
-        if (data[(y * size + x) * 4 + 3]) {
-          if (x < x0) x0 = x;
-          if (x > x1) x1 = x;
-          if (y < y0) y0 = y;
-          if (y > y1) y1 = y;
-        }
-    var w = x1 >= x0 ? x1 - x0 + 1 : 0, h = y1 >= y0 ? y1 - y0 + 1 : 0;
-    var bits = new Uint8Array(w * h);
+    var data = ctx.getImageData(0, 0, w, h).data;
+    // The coverage's own bounds inside the box.
+    var bx0 = w, by0 = h, bx1 = -1, by1 = -1;
     for (var y = 0; y < h; ++y)
-      for (var x = 0; x < w; ++x) bits[y * w + x] = data[((y + y0) * size + x + x0) * 4 + 3];
+      for (var x = 0; x < w; ++x)
+        if (data[(y * w + x) * 4 + 3]) {
+          if (x < bx0) bx0 = x;
+          if (x > bx1) bx1 = x;
+          if (y < by0) by0 = y;
+          if (y > by1) by1 = y;
+        }
+    var bw = bx1 >= bx0 ? bx1 - bx0 + 1 : 0, bh = by1 >= by0 ? by1 - by0 + 1 : 0;
+    var bits = new Uint8Array(bw * bh);
+    for (var y = 0; y < bh; ++y)
+      for (var x = 0; x < bw; ++x) bits[y * bw + x] = data[((y + by0) * w + x + bx0) * 4 + 3];
     Web.glyphBits = bits;
-    HEAP32[info >> 2] = x0 - o;
-    HEAP32[(info >> 2) + 1] = o - y0;
-    HEAP32[(info >> 2) + 2] = w;
-    HEAP32[(info >> 2) + 3] = h;
-    HEAP32[(info >> 2) + 4] = advance;
-    return w * h;
+    HEAP32[info >> 2] = x0 + bx0;
+    HEAP32[(info >> 2) + 1] = -(y0 + by0);
+    HEAP32[(info >> 2) + 2] = bw;
+    HEAP32[(info >> 2) + 3] = bh;
+    HEAP32[(info >> 2) + 4] = Math.round(m.width);
+    return bw * bh;
   },
 
   web_glyph_copy__deps: ['$Web'],
