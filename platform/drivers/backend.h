@@ -49,6 +49,7 @@ struct TInputEvent {
     WindowBlur,
     WindowScale, // the window now shows at Scale; the back end has resized it to match
     Quit,
+    ContextMenu, // the menu asked for at a point without a right click (a finger held still)
   };
   TKind Kind = None;
   TWindowId Window = 0;

@@ -305,6 +305,40 @@ def play_touch(browser):
     page.wait_until(end_window_shown(page), what="the end window")
 
 
+def touch_hold(browser):
+    """A finger held on a card keeps it shown for as long as it stays; held
+    on the link it opens the game's own menu, and lifting it opens nothing;
+    a tap on "Copier" copies the address."""
+    page = open_page(browser, width=800, height=600, mobile=True, touch=True)
+    page.send("Browser.grantPermissions", permissions=["clipboardReadWrite", "clipboardSanitizedWrite"],
+              origin=browser.server.url.rstrip("/"))
+    player = Player(page, device="touch")
+    player.back = player.wait_cells(lambda s: len(set(s)) == 1, "a full deal face down")[0]
+    player.turn_up(CELLS[0])
+    second = player.turn_up(CELLS[1], hold=True)
+    time.sleep(1.2)
+    check(player.cells()[1] == second and page.eval("T.visible('popup')") == 0,
+          "the second card held by a finger did not stay shown")
+    player.release(CELLS[1])
+    player.wait_cells(lambda s: (s[0] == player.back and s[1] == player.back) or s[0] == s[1], "the move to be judged")
+
+    left, top, k = page.eval("T.box(T.main())")
+    x, y = left + LINK[0] * k, top + LINK[1] * k
+    before = len(browser.tabs())
+    page.send("Input.dispatchTouchEvent", type="touchStart", touchPoints=[{"x": x, "y": y}])
+    page.wait_until("T.visible('popup') === 1", what="the link's menu under a finger held still")
+    page.send("Input.dispatchTouchEvent", type="touchEnd", touchPoints=[])
+    time.sleep(0.5)
+    check(len(browser.tabs()) == before, "lifting the finger from the link opened it")
+    check(page.eval("T.visible('popup')") == 1, "lifting the finger closed the menu")
+    menu = "[...document.querySelectorAll('#stage canvas.popup')].find(c => !c.hidden)"
+    mleft, mtop, mk = page.eval("T.box(%s)" % menu)
+    page.touch(mleft + 20 * mk, mtop + 10 * mk)
+    page.wait_until("T.visible('popup') === 0", what="the menu to close")
+    text = page.eval("navigator.clipboard.readText()", await_promise=True)
+    check(text == "http://www.example.com/", "the clipboard holds %r" % text)
+
+
 def play_keyboard(browser):
     """A whole game with the keys alone, then Enter on the end window plays again."""
     page = open_page(browser, width=800, height=600)
@@ -393,7 +427,29 @@ def scale_2(browser):
     check(drawn == back, "the first card is not the 2x strip's back, pixel for pixel")
 
 
-SCENARIOS = [first_frame, scale_2, play_mouse, play_touch, play_keyboard, drag_out, link]
+def rescale(browser):
+    """A page moved to a screen of another density draws its windows anew at
+    the new scale with that scale's art, taking the same room on the page."""
+    page = open_page(browser, width=800, height=600)
+    page.wait_until("new Set(T.cells()).size === 1", what="a full deal face down")
+    find = "[...document.querySelectorAll('#stage canvas')].find(c => !c.hidden && c.width === %d)"
+    # The headless browser tells a change of density only with a resize (as
+    # its zoom does): the viewport changes by a pixel with it.
+    for n, k in enumerate((2, 3, 1)):
+        page.send("Emulation.setDeviceMetricsOverride", width=801 + n, height=600, deviceScaleFactor=k, mobile=False)
+        page.wait_until("!!" + find % (CLIENT[0] * k), what="the main window drawn at %dx" % k, timeout=10)
+        main = find % (CLIENT[0] * k)
+        css = page.eval("(r => [r.width, r.height])(%s.getBoundingClientRect())" % main)
+        check(css == list(CLIENT), "at %dx the main window takes %s CSS pixels" % (k, css))
+        back = strip_back(k)
+        page.wait_until("(d => d.length === %d)(%s.getContext('2d').getImageData(%d, %d, %d, %d).data)"
+                        % (len(back), main, k * BOARD[0], k * BOARD[1], k * CELL_W, k * CELL_H), what="pixels")
+        drawn = bytes(page.eval("Array.from(%s.getContext('2d').getImageData(%d, %d, %d, %d).data)"
+                                % (main, k * BOARD[0], k * BOARD[1], k * CELL_W, k * CELL_H)))
+        check(drawn == back, "at %dx the first card is not that scale's back, pixel for pixel" % k)
+
+
+SCENARIOS = [first_frame, scale_2, rescale, play_mouse, play_touch, touch_hold, play_keyboard, drag_out, link]
 
 
 def main():

@@ -59,6 +59,9 @@ mergeInto(LibraryManager.library, {
         // The window holds the pointer while a button is down, as on the
         // desktop: its release comes back even from outside the page.
         if (!Web.buttons) try { ev.target.setPointerCapture(ev.pointerId); } catch (e) {}
+        if (!Web.buttons) Web.startHold(ev);
+      } else {
+        Web.followHold(ev);
       }
       var p = Web.toStage(ev);
       var id = Web.windowOf(document.elementFromPoint(ev.clientX, ev.clientY));
@@ -68,11 +71,32 @@ mergeInto(LibraryManager.library, {
       var may = ev.type === 'pointerdown' || (ev.type === 'pointermove' && Web.buttons) ? 7 : 0;
       Web.sendButtons(now & (Web.buttons | may), id, p, Web.shiftOf(ev));
     },
-    // The browser's own menu never shows over the game, for a right click or
-    // a finger held still.
-    // FIXME: a finger held still should open the game's own menu where there
-    // is one (the link's "Copier"); as a right click it would also end the
-    // hold on a card, which the board takes from every button.
+    // A finger or pen held still for half a second asks for the game's menu
+    // there, as a right click would (the program opens it only where a control
+    // has one); the browser's own menu never shows over the game.
+    hold: null,       // {id, clientX, clientY, timer} of the touch that may become a long press
+    holdMs: 500, holdSlop: 8,
+    startHold: function(ev) {
+      Web.endHold();
+      if (ev.pointerType !== 'touch' && ev.pointerType !== 'pen') return;
+      var hold = {id: ev.pointerId, clientX: ev.clientX, clientY: ev.clientY};
+      hold.timer = setTimeout(function() {
+        Web.hold = null;
+        var p = Web.toStage(hold);
+        _web_context_menu(Web.windowOf(document.elementFromPoint(hold.clientX, hold.clientY)), p[0], p[1]);
+      }, Web.holdMs);
+      Web.hold = hold;
+    },
+    endHold: function() {
+      if (Web.hold) clearTimeout(Web.hold.timer);
+      Web.hold = null;
+    },
+    followHold: function(ev) {
+      var h = Web.hold;
+      if (!h || ev.pointerId !== h.id) return;
+      if (ev.type !== 'pointermove' || Math.abs(ev.clientX - h.clientX) > Web.holdSlop || Math.abs(ev.clientY - h.clientY) > Web.holdSlop)
+        Web.endHold();
+    },
     onContextMenu: function(ev) {
       if (Web.windowOf(ev.target) || Web.buttons) ev.preventDefault();
     },
@@ -91,7 +115,28 @@ mergeInto(LibraryManager.library, {
         if (c >= 32 && c <= 255) _web_char(c);
       }
     },
-    onResize: function() { Web.fit(); },
+    // The browser's zoom changes the density too, and comes as a resize.
+    onResize: function() { Web.fit(); Web.onScale(); },
+    // A page moved to a screen of another density (or zoomed) draws its
+    // windows anew at the new whole scale, once the art for it is in.
+    scaleQuery: null,
+    watchScale: function(on) {
+      if (Web.scaleQuery) Web.scaleQuery.removeEventListener('change', Web.onScale);
+      Web.scaleQuery = null;
+      if (!on) return;
+      Web.scaleQuery = window.matchMedia('(resolution: ' + window.devicePixelRatio + 'dppx)');
+      Web.scaleQuery.addEventListener('change', Web.onScale);
+    },
+    onScale: function() {
+      Web.watchScale(true);
+      var k = Module['screenScale'] ? Module['screenScale']() : 1;
+      if (k === Module['deviceScale']) return;
+      Module['loadArt'](k).then(function() {
+        if (!Web.listening || k !== Module['screenScale']()) return;
+        Module['deviceScale'] = k;
+        _web_scale(k);
+      });
+    },
     handlers: function() {
       return [[document, 'pointerdown', Web.onPointer], [document, 'pointermove', Web.onPointer],
               [document, 'pointerup', Web.onPointer], [document, 'pointercancel', Web.onPointer],
@@ -113,9 +158,11 @@ mergeInto(LibraryManager.library, {
     if (!!on === Web.listening) return;
     Web.listening = !!on;
     Web.buttons = 0;
+    Web.endHold();
     Web.handlers().forEach(function(h) {
       if (on) h[0].addEventListener(h[1], h[2]); else h[0].removeEventListener(h[1], h[2]);
     });
+    Web.watchScale(on);
     document.body.classList.toggle('ended', !on);
   },
 
@@ -140,6 +187,16 @@ mergeInto(LibraryManager.library, {
     c.hidden = true;
     Web.canvases[id] = c;
     Web.ensureStage().appendChild(c);
+  },
+
+  web_window_resize__deps: ['$Web'],
+  web_window_resize: function(id, width, height, scale) {
+    var c = Web.canvases[id];
+    if (!c) return;
+    c.width = width;
+    c.height = height;
+    c.style.width = width / scale + 'px';
+    c.style.height = height / scale + 'px';
   },
 
   web_window_place__deps: ['$Web'],

@@ -20,6 +20,7 @@
 extern "C" {
 void web_window_create(uint32_t id, int kind, int width, int height, int scale);
 void web_window_place(uint32_t id, int x, int y);
+void web_window_resize(uint32_t id, int width, int height, int scale);
 void web_window_show(uint32_t id, int visible);
 void web_window_destroy(uint32_t id);
 void web_stage(int width, int height, int scale);
@@ -45,7 +46,6 @@ enum TWebCursor : TCursorHandle { wcDefault = 1, wcPointer, wcText, wcCrosshair,
 class TWebBackend : public TBackend {
  public:
   uint64_t NowMs() override { return uint64_t(emscripten_get_now()); }
-  // FIXME: a page moved to a screen of another density keeps its first scale.
   int32_t DisplayScale() override { return std::clamp(web_device_scale(), 1, 3); }
 
   bool PollEvent(TInputEvent& e) override {
@@ -68,6 +68,7 @@ class TWebBackend : public TBackend {
     // windows after it (the end window) take its place in the middle.
     if (p.Kind == TWindowKind::Normal && FStage.X == 0) {
       FStage = {p.Width, p.Height};
+      FStageScale = w.Scale;
       web_stage(p.Width, p.Height, w.Scale);
     }
     if (p.Centered) {
@@ -220,6 +221,28 @@ class TWebBackend : public TBackend {
     web_set_timeout(due < 0 ? -1.0 : double(std::max<int64_t>(0, due - int64_t(NowMs()))));
   }
 
+  // The page now shows at another whole scale: every window and the stage
+  // take their size at it, and each window is told, as a desktop tells it.
+  void Rescale(int32_t scale) {
+    scale = std::clamp(scale, 1, 3);
+    for (auto& [id, w] : FWindows) {
+      if (w.Scale == scale) continue;
+      w.Width = w.Width / w.Scale * scale;
+      w.Height = w.Height / w.Scale * scale;
+      w.Position = {w.Position.X / w.Scale * scale, w.Position.Y / w.Scale * scale};
+      w.Scale = scale;
+      web_window_resize(id, w.Width, w.Height, scale);
+      web_window_place(id, w.Position.X, w.Position.Y);
+      FQueue.push_back({.Kind = TInputEvent::WindowScale, .Window = id, .Scale = scale});
+    }
+    if (FStage.X && FStageScale != scale) {
+      FStage = {FStage.X / FStageScale * scale, FStage.Y / FStageScale * scale};
+      FStageScale = scale;
+      web_stage(FStage.X, FStage.Y, scale);
+    }
+    Pump();
+  }
+
   void Start() {
     if (FLoop) return;
     FQueue.clear();
@@ -264,6 +287,7 @@ class TWebBackend : public TBackend {
   std::vector<uint32_t> FScratch;
   TWindowId FLastId = 0, FMainWindow = 0, FFocus = 0, FPointerWindow = 0;
   TPoint FStage, FMouse;
+  int32_t FStageScale = 1;
   TCursorHandle FCursor = 0;
   bool FPumping = false, FAgain = false;
 };
@@ -322,8 +346,23 @@ EMSCRIPTEN_KEEPALIVE void web_char(int code) {
   plat::gBackend->Push(e);
 }
 
+// A finger held still at (x, y): the menu there, if a control has one.
+EMSCRIPTEN_KEEPALIVE void web_context_menu(uint32_t window, int x, int y) {
+  if (!plat::gBackend) return;
+  TInputEvent e;
+  e.Kind = TInputEvent::ContextMenu;
+  e.Window = window;
+  e.ScreenX = x;
+  e.ScreenY = y;
+  plat::gBackend->Push(e);
+}
+
 EMSCRIPTEN_KEEPALIVE void web_timer() {
   if (plat::gBackend) plat::gBackend->Pump();
+}
+
+EMSCRIPTEN_KEEPALIVE void web_scale(int scale) {
+  if (plat::gBackend) plat::gBackend->Rescale(scale);
 }
 
 // The page's "play again" after the program ended.

@@ -15,14 +15,16 @@
   // The windows are drawn at the screen's whole number of pixels per CSS
   // pixel (CSS scales the rest), with the art drawn for it when there is
   // some: fetched only by such screens, into the room the program keeps.
-  var scale = Math.max(1, Math.min(3, Math.round(window.devicePixelRatio || 1)));
-  var art = scale === 1 ? [] : ['cards', 'logo'].map(function(name) {
-    var file = name + '@' + scale + 'x.bmp';
-    return fetch('art/' + file).then(function(r) {
-      if (!r.ok) throw new Error(file + ': ' + r.status);
-      return r.arrayBuffer();
-    }).then(function(bytes) { return [file, new Uint8Array(bytes)]; }, function(e) { console.warn(e); return null; });
-  });
+  function screenScale() { return Math.max(1, Math.min(3, Math.round(window.devicePixelRatio || 1))); }
+  function fetchArt(scale) {
+    return Promise.all(scale === 1 ? [] : ['cards', 'logo'].map(function(name) {
+      var file = name + '@' + scale + 'x.bmp';
+      return fetch('art/' + file).then(function(r) {
+        if (!r.ok) throw new Error(file + ': ' + r.status);
+        return r.arrayBuffer();
+      }).then(function(bytes) { return [file, new Uint8Array(bytes)]; }, function(e) { console.warn(e); return null; });
+    }));
+  }
 
   // Each drawing into its slot, when it has the size the program expects
   // (a slot left empty reads as no drawing: the 1x art is enlarged instead).
@@ -36,6 +38,8 @@
       });
     }
   }
+  var scale = screenScale();
+  var art = fetchArt(scale);
 
   document.querySelector('#message button').addEventListener('click', function() {
     document.getElementById('message').hidden = true;
@@ -47,11 +51,14 @@
 
   window.Module = {
     deviceScale: scale,
+    screenScale: screenScale,
+    // The art for another scale, in place before the windows are drawn at it.
+    loadArt: function(k) { return fetchArt(k).then(fillArt); },
     // Glyphs are drawn from the face and the windows from the art: the program waits for both.
     preRun: [function() {
       addRunDependency('fonts');
       var done = function() { removeRunDependency('fonts'); };
-      Promise.all([fontsLoaded.catch(function() {}), Promise.all(art).then(fillArt)]).then(done, function(e) {
+      Promise.all([fontsLoaded.catch(function() {}), art.then(fillArt)]).then(done, function(e) {
         console.warn(e);
         done();
       });
