@@ -21,7 +21,6 @@ mergeInto(LibraryManager.library, {
     shiftOf: function(ev) {
       return (ev.shiftKey ? 1 : 0) | (ev.altKey ? 2 : 0) | (ev.ctrlKey ? 4 : 0);
     },
-    buttonOf: function(b) { return b === 2 ? 1 : b === 1 ? 2 : 0; },
 
     // The stage keeps the game's shape and is scaled down, never up, to fit
     // the viewport; nothing ever scrolls.

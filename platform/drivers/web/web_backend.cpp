@@ -367,7 +367,12 @@ EMSCRIPTEN_KEEPALIVE void web_scale(int scale) {
 
 // The page's "play again" after the program ended.
 EMSCRIPTEN_KEEPALIVE void web_restart() {
-  if (plat::gBackend) plat::gBackend->Start();
+  if (!plat::gBackend) return;
+  try {
+    plat::gBackend->Start();
+  } catch (const std::exception& e) {
+    plat::ShowStartFailure(e.what());
+  }
 }
 
 }
