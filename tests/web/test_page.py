@@ -269,6 +269,16 @@ def first_frame(browser):
             i = ((dy * CELL_W) + dx) * 4
             check(at(x + dx, y + dy) == tuple(back[i:i + 3]), "card %s on the screen differs from the strip" % ((col, row),))
 
+    # A card turned sends its cell to the screen, not the window.
+    page.eval("window.PUTS = []; const put = CanvasRenderingContext2D.prototype.putImageData;"
+              "CanvasRenderingContext2D.prototype.putImageData = function(d, x, y) {"
+              " PUTS.push([d.width, d.height]); put.apply(this, arguments); }")
+    player = Player(page)
+    player.back = page.eval("T.cells()")[0]
+    player.turn_up(CELLS[5])
+    puts = page.eval("PUTS")
+    check(puts and all(w * h <= CELL_W * CELL_H for w, h in puts), "a card turned sent %s to the screen" % puts)
+
 
 def play_mouse(browser):
     """A whole game with the mouse, to the end window; it plays again, and
