@@ -83,6 +83,9 @@ void TApplication::DispatchInput(const TInputEvent& e) {
       case TInputEvent::Quit:
         Terminate();
         break;
+      case TInputEvent::ContextMenu:
+        ContextMenuInput(e);
+        break;
       default:
         break;
     }
@@ -200,6 +203,33 @@ void TApplication::MouseInput(const TInputEvent& e) {
     default:
       return;
   }
+}
+
+// The menu asked for at a point without a right click (a finger held still):
+// the menu of the control there, or of its nearest parent with one, as a right
+// click would open it. The left press under way ends there without a click,
+// and the finger's release then goes nowhere, so that lifting it does not
+// also click what it rested on. Where no control has a menu nothing happens,
+// and the press goes on (a card held stays shown).
+void TApplication::ContextMenuInput(const TInputEvent& e) {
+  TPoint screen{e.ScreenX, e.ScreenY};
+  TForm* form = FormAtScreen(screen);
+  if (!form || !OnContextPopup) return;
+  TControl* owner = FindControl(form, form->ScreenToClient(screen), false);
+  while (owner && !owner->FPopupMenu) owner = owner->FParent;
+  if (!owner) return;
+  if (FButtons & ssLeft) {
+    FButtons &= ~ssLeft;
+    FTakenButtons |= ssLeft;
+    FCapture = nullptr;
+    if (TControl* pressed = FLeftPressControl) {
+      FLeftPressControl = nullptr;
+      pressed->ChangeControlState(0, csClicked | csLButtonDown);
+      TPoint p = pressed->ScreenToClient(screen);
+      pressed->MouseUp(mbLeft, (FShift & (ssShift | ssAlt | ssCtrl)) | FButtons, p.X, p.Y);
+    }
+  }
+  OnContextPopup(owner->FPopupMenu, owner, screen);
 }
 
 void TApplication::UpdateHover(TForm* form, TPoint client) {

@@ -273,6 +273,7 @@ class TApplication : public TComponent {
   void FormCreated(TForm* form);
   TForm* FormOfWindow(TWindowId id) const;
   void MouseInput(const TInputEvent& e);
+  void ContextMenuInput(const TInputEvent& e);
   void KeyInput(const TInputEvent& e);
   void CharInput(const TInputEvent& e, bool sysChar);
   void UpdateHover(TForm* form, TPoint client);
