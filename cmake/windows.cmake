@@ -14,7 +14,7 @@ function(windows_program)
   add_executable(mirandelle WIN32 app/winmain.cpp resources/mirandelle.rc)
   # windres reads these files, which CMake does not see in the script.
   set_source_files_properties(resources/mirandelle.rc PROPERTIES OBJECT_DEPENDS
-    "${CMAKE_SOURCE_DIR}/resources/mirandelle.ico;${CMAKE_SOURCE_DIR}/resources/hand.cur;${CMAKE_SOURCE_DIR}/resources/mirandelle.manifest")
+    "${CMAKE_SOURCE_DIR}/resources/mirandelle.ico;${CMAKE_SOURCE_DIR}/resources/hand.cur;${MIRANDELLE_GENERATED}/mirandelle.manifest;${MIRANDELLE_GENERATED}/mirandelle_version.h")
   target_link_options(mirandelle PRIVATE -municode)
   target_link_libraries(mirandelle PRIVATE app platform_win32)
 endfunction()

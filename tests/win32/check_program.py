@@ -3,11 +3,14 @@
 and carries its icon, the link's cursor (each also for screens of two and three times the
 density), a French version record and a manifest that declares per-monitor DPI awareness.
 
-    python3 tests/win32/check_program.py build-win/mirandelle.exe
+    python3 tests/win32/check_program.py build-win/mirandelle.exe [VERSION]
+
+The version record must show VERSION, by default the one in the checkout's VERSION file.
 
 Reads the PE headers, the import table and the resource tree with the standard library.
 """
 
+import os
 import re
 import struct
 import sys
@@ -96,23 +99,34 @@ def cursor_group(data):
     return [tuple(struct.unpack_from("<HHHH", data, 6 + 14 * i)[j] for j in (0, 1, 3)) for i in range(count)]
 
 
-def check_version(data):
+def checkout_version():
+    with open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "VERSION")) as f:
+        return f.read().strip()
+
+
+def check_version(data, version):
+    """The version record of VERSION: MAJOR.MINOR.PATCH, as numbers and as text."""
+    major, minor, patch = (int(n) for n in version.split("."))
     fixed = data.index(struct.pack("<I", 0xFEEF04BD))
     file_ms, file_ls, product_ms, product_ls = struct.unpack_from("<IIII", data, fixed + 8)
     file_type = struct.unpack_from("<I", data, fixed + 36)[0]
-    Program.check((file_ms, file_ls) == (0x10000, 0), "file version %#x.%#x, not 1.0.0" % (file_ms, file_ls))
-    Program.check((product_ms, product_ls) == (0x10000, 0), "product version not 1.0.0")
+    numbers = (major << 16 | minor, patch << 16)
+    Program.check((file_ms, file_ls) == numbers,
+                  "file version %d.%d.%d.%d, not %s" % (file_ms >> 16, file_ms & 0xFFFF, file_ls >> 16, file_ls & 0xFFFF,
+                                                       version))
+    Program.check((product_ms, product_ls) == numbers, "product version not %s" % version)
     Program.check(file_type == 1, "file type %d, not an application" % file_type)
     text = data.decode("utf-16-le", errors="replace")
     Program.check("040C04E4" in text, "no strings in French, code page 1252")
     Program.check(struct.pack("<HH", 0x040C, 1252) in data, "no French translation entry")
     for key in ("FileVersion", "ProductVersion"):
-        Program.check(re.search(key + "\0+1\\.0\\.0\0", text), "%s is not 1.0.0" % key)
+        Program.check(re.search(key + "\0+" + re.escape(version) + "\0", text), "%s is not %s" % (key, version))
     Program.check(re.search("ProductName\0+Mirandelle\0", text), "the version record does not name the game")
 
 
 def main():
     program = Program(sys.argv[1])
+    version = sys.argv[2] if len(sys.argv) > 2 else checkout_version()
     program.check(program.machine == 0x8664 and program.magic == 0x20B, "not a 64-bit (PE32+) program")
     program.check(program.subsystem == 2, "subsystem %d, not a GUI program" % program.subsystem)
     imports = [name.lower() for name in program.imports()]
@@ -124,13 +138,13 @@ def main():
     cursors = cursor_group(resources[(RT_GROUP_CURSOR, "HAND")])
     program.check(cursors == [(32, 64, 1), (64, 128, 1), (96, 192, 1)],
                   "HAND holds %s, not black and white cursors of 32, 64 and 96 pixels" % cursors)
-    check_version(resources[(RT_VERSION, 1)])
+    check_version(resources[(RT_VERSION, 1)], version)
     manifest = resources[(RT_MANIFEST, 1)]
     program.check(b"asInvoker" in manifest, "no manifest")
     program.check(re.search(rb"<dpiAwareness[^>]*>\s*PerMonitorV2\b", manifest) and b"true/pm" in manifest,
                   "the manifest does not declare per-monitor DPI awareness")
-    print("%s: PE32+ GUI program, imports %s; MAINICON, HAND, version 1.0.0 (040C, 1252), per-monitor DPI manifest"
-          % (sys.argv[1], ", ".join(program.imports())))
+    print("%s: PE32+ GUI program, imports %s; MAINICON, HAND, version %s (040C, 1252), per-monitor DPI manifest"
+          % (sys.argv[1], ", ".join(program.imports()), version))
 
 
 if __name__ == "__main__":
