@@ -72,6 +72,14 @@ else()
                  ${MIRANDELLE_GENERATED}/com.example.mirandelle.metainfo.xml @ONLY)
 endif()
 
+# File names in the program (assertions) and in its debug information are
+# written relative to the source, so that the build's folder leaves no trace.
+add_compile_options("$<$<COMPILE_LANGUAGE:C,CXX>:-ffile-prefix-map=${CMAKE_SOURCE_DIR}=.>")
+# Installed folders are rwxr-xr-x whatever the umask of whoever installs or
+# packages: a umask of 0002 made them group-writable in the Debian package.
+set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
+  OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+
 if(MIRANDELLE_TESTS)
   # Everything this build made from VERSION shows it, and the change log has its entry.
   add_test(NAME version COMMAND python3 ${CMAKE_SOURCE_DIR}/tools/check_version.py --build ${CMAKE_BINARY_DIR})
