@@ -16,6 +16,7 @@ import gzip
 import io
 import os
 import re
+import struct
 import sys
 import tarfile
 import zipfile
@@ -29,6 +30,16 @@ MONTHS_FR = "janvier février mars avril mai juin juillet août septembre octobr
 MANIFEST_ARCH = {0x8664: "amd64", 0x14C: "x86"}
 
 problems = []
+
+
+class Program(check_program.Program):
+    """check_program's reader, for 32-bit programs too: their data directories lie 16 bytes sooner."""
+
+    def __init__(self, path):
+        super().__init__(path)
+        if self.magic == 0x10B:
+            opt = self.u32(0x3C) + 24
+            self.directories = [struct.unpack_from("<II", self.data, opt + 96 + 8 * i) for i in range(16)]
 
 
 def expect(condition, message):
@@ -83,7 +94,7 @@ class Release:
         path = os.path.join(scratch(), "program.exe")
         with open(path, "wb") as f:
             f.write(data)
-        program = check_program.Program(path)
+        program = Program(path)
         resources = program.resources()
         try:
             check_program.check_version(resources[(check_program.RT_VERSION, 1)], self.version)
@@ -154,7 +165,7 @@ class Release:
         prefix = "mirandelle-%s/" % self.version
         with tarfile.open(path) as t:
             names = t.getnames()
-            expect(all(n.startswith(prefix) for n in names), "%s: not all under %s" % (path, prefix))
+            expect(all(n.startswith(prefix) or n + "/" == prefix for n in names), "%s: not all under %s" % (path, prefix))
             expect(t.extractfile(prefix + "VERSION").read().decode().strip() == self.version,
                    "%s: its VERSION is not %s" % (path, self.version))
 
