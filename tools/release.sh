@@ -32,10 +32,11 @@ mkdir -p "$dist"
 stage="$(mktemp -d)"
 trap 'rm -rf "$stage"' EXIT
 
+# Without the tests: cpack builds every target before it packages.
 configure() {  # build folder, then CMake options
   local dir="$1"
   shift
-  cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=Release -DMIRANDELLE_SANITIZE=OFF "$@" >/dev/null
+  cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=Release -DMIRANDELLE_SANITIZE=OFF -DMIRANDELLE_TESTS=OFF "$@" >/dev/null
 }
 
 # ---- Linux: the Debian package
