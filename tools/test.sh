@@ -32,6 +32,9 @@ build-asan/mirandelle_tests --gtest_brief=1
 cmake -S . -B build-win -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DCMAKE_BUILD_TYPE=Release \
   -DMIRANDELLE_TESTS=ON >/dev/null
 cmake --build build-win -j"$jobs"
+# The release artefacts are the same bytes when built again elsewhere (about a
+# minute of CPU: the Linux program is compiled a second time).
+tools/check_reproducible.sh build build-win
 export WINEPREFIX="$PWD/build-win/wine"
 (wineserver -k && wineserver -w) 2>/dev/null || true
 rm -rf "$WINEPREFIX" "$WINEPREFIX.lock"
