@@ -21,13 +21,13 @@ install(CODE "
   set(MIRANDELLE_EXEC \"\${CMAKE_INSTALL_PREFIX}/${MIRANDELLE_INSTALL_GAMESDIR}/mirandelle\")
   configure_file(\"${CMAKE_CURRENT_LIST_DIR}/${MIRANDELLE_APP_ID}.desktop.in\"
                  \"${MIRANDELLE_STAGED}/${MIRANDELLE_APP_ID}.desktop\" @ONLY)
-  execute_process(COMMAND \"${GZIP_PROGRAM}\" -9 -n -c \"${CMAKE_CURRENT_LIST_DIR}/mirandelle.6\"
+  execute_process(COMMAND \"${GZIP_PROGRAM}\" -9 -n -c \"${MIRANDELLE_GENERATED}/mirandelle.6\"
                   OUTPUT_FILE \"${MIRANDELLE_STAGED}/mirandelle.6.gz\" COMMAND_ERROR_IS_FATAL ANY)
   execute_process(COMMAND \"${GZIP_PROGRAM}\" -9 -n -c \"${CMAKE_CURRENT_LIST_DIR}/changelog\"
                   OUTPUT_FILE \"${MIRANDELLE_STAGED}/changelog.gz\" COMMAND_ERROR_IS_FATAL ANY)
 ")
 install(FILES ${MIRANDELLE_STAGED}/${MIRANDELLE_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
-install(FILES ${CMAKE_CURRENT_LIST_DIR}/${MIRANDELLE_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+install(FILES ${MIRANDELLE_GENERATED}/${MIRANDELLE_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 install(FILES ${MIRANDELLE_STAGED}/mirandelle.6.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
 install(FILES ${CMAKE_CURRENT_LIST_DIR}/copyright ${MIRANDELLE_STAGED}/changelog.gz
         DESTINATION ${CMAKE_INSTALL_DOCDIR})

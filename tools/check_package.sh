@@ -6,7 +6,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build="$(cd "${1:-build}" && pwd)"
-deb="$build/mirandelle_1.0.0_amd64.deb"
+version="$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")"
+deb="$build/mirandelle_${version}_amd64.deb"
 scratch="$(mktemp -d)"
 trap 'rm -rf "$scratch"' EXIT
 

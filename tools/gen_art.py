@@ -186,8 +186,8 @@ def rounded_polygon(pts, r):
     """A polygon with corners rounded by r, keeping its outer size: shrink it
     towards its centre by r along every edge, then grow the distance by r.
     Exact for polygons with an inscribed circle centred on their centroid."""
-    cx = sum(p[0] for p in pts) / len(pts)
-    cy = sum(p[1] for p in pts) / len(pts)
+    cx = math.fsum(p[0] for p in pts) / len(pts)
+    cy = math.fsum(p[1] for p in pts) / len(pts)
     inner = -polygon(pts)(cx, cy)
     k = (inner - r) / inner
     f = polygon([(cx + (x - cx) * k, cy + (y - cy) * k) for x, y in pts])

@@ -13,7 +13,9 @@ cmake --build build -j"$jobs"
 (cd build && ctest --output-on-failure -j"$jobs" -LE "soak|memory")
 # The soaks show their seed and what they did even when they pass.
 (cd build && ctest --output-on-failure -V -L memory)
-tools/check_package.sh build
+# Under the umask many desktops set (0002, group-writable): the package must
+# still hold nothing writable by others.
+(umask 0002 && tools/check_package.sh build)
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DMIRANDELLE_SANITIZE=ON -DMIRANDELLE_TESTS=ON >/dev/null
 cmake --build build-asan -j"$jobs" --target mirandelle_tests mirandelle_soak
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
@@ -30,6 +32,9 @@ build-asan/mirandelle_tests --gtest_brief=1
 cmake -S . -B build-win -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DCMAKE_BUILD_TYPE=Release \
   -DMIRANDELLE_TESTS=ON >/dev/null
 cmake --build build-win -j"$jobs"
+# The release artefacts are the same bytes when built again elsewhere (about a
+# minute of CPU: the Linux program is compiled a second time).
+tools/check_reproducible.sh build build-win
 export WINEPREFIX="$PWD/build-win/wine"
 (wineserver -k && wineserver -w) 2>/dev/null || true
 rm -rf "$WINEPREFIX" "$WINEPREFIX.lock"

@@ -5,7 +5,9 @@ carries its icon (also for screens of two and three times the density, and in 32
 at the sizes Windows shows), the link's cursor (also at two and three times), a French
 version record and a manifest that declares per-monitor DPI awareness and Windows 7 to 11.
 
-    python3 tests/win32/check_program.py [--arch x64|x86] build-win/mirandelle.exe
+    python3 tests/win32/check_program.py [--arch x64|x86] build-win/mirandelle.exe [VERSION]
+
+The version record must show VERSION, by default the one in the checkout's VERSION file.
 
 Reads the PE headers, the import table and the resource tree with the standard library.
 """
@@ -20,6 +22,8 @@ SYSTEM_DLLS = {"kernel32.dll", "user32.dll", "gdi32.dll", "shell32.dll", "ole32.
 RT_ICON, RT_GROUP_CURSOR, RT_GROUP_ICON, RT_VERSION, RT_MANIFEST = 3, 12, 14, 16, 24
 # Machine and optional header's magic of each architecture.
 ARCHES = {"x64": (0x8664, 0x20B, "PE32+"), "x86": (0x14C, 0x10B, "PE32")}
+# How a manifest names each processor: Windows refuses one that names another.
+MANIFEST_ARCH = {"x64": "amd64", "x86": "x86"}
 # supportedOS ids of the Windows versions the program declares it was made for.
 WINDOWS_IDS = {"7": "35138b9a-5d96-4fbd-8e2d-a2440225f93a", "8": "4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38",
                "8.1": "1f676c76-80e1-4239-95bb-83d0f6d0da78", "10 and 11": "8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a"}
@@ -146,18 +150,28 @@ def cursor_group(data):
     return [tuple(struct.unpack_from("<HHHH", data, 6 + 14 * i)[j] for j in (0, 1, 3)) for i in range(count)]
 
 
-def check_version(data):
+def checkout_version():
+    with open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "VERSION")) as f:
+        return f.read().strip()
+
+
+def check_version(data, version):
+    """The version record of VERSION: MAJOR.MINOR.PATCH, as numbers and as text."""
+    major, minor, patch = (int(n) for n in version.split("."))
     fixed = data.index(struct.pack("<I", 0xFEEF04BD))
     file_ms, file_ls, product_ms, product_ls = struct.unpack_from("<IIII", data, fixed + 8)
     file_type = struct.unpack_from("<I", data, fixed + 36)[0]
-    Program.check((file_ms, file_ls) == (0x10000, 0), "file version %#x.%#x, not 1.0.0" % (file_ms, file_ls))
-    Program.check((product_ms, product_ls) == (0x10000, 0), "product version not 1.0.0")
+    numbers = (major << 16 | minor, patch << 16)
+    Program.check((file_ms, file_ls) == numbers,
+                  "file version %d.%d.%d.%d, not %s" % (file_ms >> 16, file_ms & 0xFFFF, file_ls >> 16, file_ls & 0xFFFF,
+                                                       version))
+    Program.check((product_ms, product_ls) == numbers, "product version not %s" % version)
     Program.check(file_type == 1, "file type %d, not an application" % file_type)
     text = data.decode("utf-16-le", errors="replace")
     Program.check("040C04E4" in text, "no strings in French, code page 1252")
     Program.check(struct.pack("<HH", 0x040C, 1252) in data, "no French translation entry")
     for key in ("FileVersion", "ProductVersion"):
-        Program.check(re.search(key + "\0+1\\.0\\.0\0", text), "%s is not 1.0.0" % key)
+        Program.check(re.search(key + "\0+" + re.escape(version) + "\0", text), "%s is not %s" % (key, version))
     Program.check(re.search("ProductName\0+Mirandelle\0", text), "the version record does not name the game")
 
 
@@ -171,12 +185,12 @@ def check_imports(program):
     return imports
 
 
-def check_manifest(manifest):
+def check_manifest(manifest, arch):
     Program.check(b"asInvoker" in manifest, "no manifest")
     Program.check(re.search(rb"<dpiAwareness[^>]*>\s*PerMonitorV2\b", manifest) and b"true/pm" in manifest,
                   "the manifest does not declare per-monitor DPI awareness")
-    Program.check(re.search(rb'processorArchitecture="\*"', manifest),
-                  "the manifest names one architecture, and both programs carry it")
+    Program.check(re.search(rb'processorArchitecture="%s"' % MANIFEST_ARCH[arch].encode(), manifest),
+                  "the manifest does not name the program's processor, %s" % MANIFEST_ARCH[arch])
     missing = [name for name, key in WINDOWS_IDS.items() if key.encode() not in manifest.lower()]
     Program.check(not missing, "the manifest does not declare Windows %s" % ", ".join(missing))
 
@@ -187,6 +201,7 @@ def main():
     if args[:1] == ["--arch"]:
         arch, args = args[1], args[2:]
     program = Program(args[0])
+    version = args[1] if len(args) > 1 else checkout_version()
     kinds = [name for name, (machine, magic, _) in ARCHES.items() if (program.machine, program.magic) == (machine, magic)]
     program.check(kinds, "machine %#x, optional header %#x: neither x64 nor x86" % (program.machine, program.magic))
     program.check(arch in (None, kinds[0]), "an %s program, not %s" % (kinds[0], arch))
@@ -197,11 +212,12 @@ def main():
     cursors = cursor_group(resources[(RT_GROUP_CURSOR, "HAND")])
     program.check(cursors == [(32, 64, 1), (64, 128, 1), (96, 192, 1)],
                   "HAND holds %s, not black and white cursors of 32, 64 and 96 pixels" % cursors)
-    check_version(resources[(RT_VERSION, 1)])
-    check_manifest(resources[(RT_MANIFEST, 1)])
+    check_version(resources[(RT_VERSION, 1)], version)
+    check_manifest(resources[(RT_MANIFEST, 1)], kinds[0])
     print("%s: %s GUI program (%s), imports %d functions of %s, none newer than Windows 7 SP1; MAINICON, HAND, "
-          "version 1.0.0 (040C, 1252), per-monitor DPI manifest for Windows 7 to 11"
-          % (args[0], ARCHES[kinds[0]][2], kinds[0], sum(map(len, imports.values())), ", ".join(sorted(imports))))
+          "version %s (040C, 1252), per-monitor DPI manifest for Windows 7 to 11"
+          % (args[0], ARCHES[kinds[0]][2], kinds[0], sum(map(len, imports.values())), ", ".join(sorted(imports)),
+             version))
 
 
 if __name__ == "__main__":

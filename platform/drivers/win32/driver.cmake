@@ -23,7 +23,7 @@ function(driver_program)
   add_executable(mirandelle WIN32 ${WIN32_DRIVER_DIR}/main.cpp resources/mirandelle.rc)
   # windres reads these files, which CMake does not see in the script.
   set_source_files_properties(resources/mirandelle.rc PROPERTIES OBJECT_DEPENDS
-    "${CMAKE_SOURCE_DIR}/resources/mirandelle.ico;${CMAKE_SOURCE_DIR}/resources/hand.cur;${CMAKE_SOURCE_DIR}/resources/mirandelle.manifest")
+    "${CMAKE_SOURCE_DIR}/resources/mirandelle.ico;${CMAKE_SOURCE_DIR}/resources/hand.cur;${MIRANDELLE_GENERATED}/mirandelle.manifest;${MIRANDELLE_GENERATED}/mirandelle_version.h")
   target_link_options(mirandelle PRIVATE -municode)
   target_link_libraries(mirandelle PRIVATE app driver_display)
 endfunction()

@@ -1,0 +1,90 @@
+#!/usr/bin/env bash
+# Builds every release artefact of the commit checked out into dist/, the same
+# bytes on any machine: the Debian package, the Windows programs for x64 and
+# x86 (zips), the web page (when the tree has one), the source and SHA256SUMS.
+# Usage: tools/release.sh, from a clean checkout (README, "Releases").
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+if [ -n "$(git status --porcelain)" ]; then
+  echo "release: the tree has changes or untracked files; commit them first (a release is made from a commit)" >&2
+  exit 1
+fi
+
+# What may differ between machines and people is fixed here: every date is
+# the last commit's, and the time zone, language and umask are the same.
+export SOURCE_DATE_EPOCH="$(git log -1 --format=%ct)"
+export TZ=UTC LC_ALL=C.UTF-8
+unset LANG LANGUAGE
+umask 022
+version="$(cat VERSION)"
+jobs="$(nproc)"
+dist="$PWD/dist"
+
+fail() { echo "release: $*" >&2; exit 1; }
+
+tools/setup.sh linux windows
+command -v i686-w64-mingw32-g++-posix >/dev/null ||
+  fail "no i686-w64-mingw32-g++-posix for the 32-bit Windows program (apt-get install g++-mingw-w64-i686-posix)"
+
+rm -rf "$dist"
+mkdir -p "$dist"
+stage="$(mktemp -d)"
+trap 'rm -rf "$stage"' EXIT
+
+# Without the tests: cpack builds every target before it packages.
+configure() {  # build folder, then CMake options
+  local dir="$1"
+  shift
+  cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=Release -DMIRANDELLE_SANITIZE=OFF -DMIRANDELLE_TESTS=OFF "$@" >/dev/null
+}
+
+# ---- Linux: the Debian package
+configure build
+cmake --build build -j"$jobs" --target mirandelle
+rm -f build/mirandelle_*.deb
+(cd build && cpack -G DEB >/dev/null)
+cp "build/mirandelle_${version}_amd64.deb" "$dist/"
+
+# ---- Windows: the program, its French read-me and the licence, for each processor
+licence() {  # the licence's text from the Debian copyright file, in Windows' line ends
+  awk '/^License: / { body = 1; next } body && /^ / { sub(/^ /, ""); if ($0 == ".") $0 = ""; print; next } { body = 0 }' \
+    packaging/copyright | sed 's/$/\r/'
+}
+windows_zip() {  # build folder, toolchain, zip name's processor, the read-me's Windows
+  local dir="$1" toolchain="$2" arch="$3" windows="$4"
+  configure "$dir" -DCMAKE_TOOLCHAIN_FILE="$toolchain"
+  cmake --build "$dir" -j"$jobs" --target mirandelle ||
+    fail "the Windows program for $arch does not build in $dir (see above); no release is made"
+  mkdir -p "$stage/$arch"
+  # UTF-8 with its mark, so that every Notepad shows the accents.
+  { printf '\357\273\277'; sed "s/@VERSION@/$version/; s/@WINDOWS@/$windows/; s/\$/\r/" packaging/LISEZMOI.txt.in; } \
+    >"$stage/$arch/LISEZMOI.txt"
+  licence >"$stage/$arch/LICENCE.txt"
+  tools/make_zip.py "$dist/mirandelle-$version-windows-$arch.zip" "mirandelle.exe=$dir/mirandelle.exe" \
+    "LISEZMOI.txt=$stage/$arch/LISEZMOI.txt" "LICENCE.txt=$stage/$arch/LICENCE.txt"
+}
+windows_zip build-win cmake/mingw-w64-x86_64.cmake x64 "64 bits"
+windows_zip build-win32 cmake/mingw-w64-i686.cmake x86 "32 ou 64 bits"
+
+# ---- the web page: what tools/build-web.sh leaves in build-web/, less a build system's own files
+if [ -e tools/build-web.sh ]; then
+  tools/build-web.sh
+  [ -d build-web ] || fail "tools/build-web.sh made no build-web/"
+  mapfile -t page < <(cd build-web && find . -type f \
+    -not -path './CMakeFiles/*' -not -name CMakeCache.txt -not -name '*.cmake' -not -name 'build.ninja' \
+    -not -name '.ninja_*' -not -name Makefile -not -name 'compile_commands.json' -not -name '*.o' -not -name '*.a' |
+    sed 's|^\./||' | LC_ALL=C sort)
+  [ ${#page[@]} -gt 0 ] || fail "build-web/ holds no page"
+  args=()
+  for f in "${page[@]}"; do args+=("$f=build-web/$f"); done
+  tools/make_zip.py "$dist/mirandelle-$version-web.zip" "${args[@]}"
+fi
+
+# ---- the source, as committed
+git -c tar.umask=0022 archive --format=tar --prefix="mirandelle-$version/" HEAD | gzip -9 -n >"$dist/mirandelle-$version-src.tar.gz"
+
+# Every artefact must show the version before it is summed.
+/usr/bin/python3 tools/check_version.py --dist "$dist"
+(cd "$dist" && LC_ALL=C sha256sum -- mirandelle* >SHA256SUMS)
+cat "$dist/SHA256SUMS"
