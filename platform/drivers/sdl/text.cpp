@@ -40,27 +40,16 @@ struct TFace {
 
 // A glyph as drawn: 8-bit coverage in the owner's pool, placed relative to
 // the pen on the baseline (Top is above the baseline, as FreeType has it).
-struct TGlyph {
-  int32_t Left = 0, Top = 0;
-  int32_t Width = 0, Height = 0;
-  int32_t Advance = 0;  // upright advance, whole pixels
-  size_t Offset = 0;
-};
+using TGlyph = TCoverageGlyph;
 
 using TFontKey = TFontRequest;
 
-struct TFontInstance {
+struct TFontInstance : TCoverageFont {
   TFontKey Key;
   TFace* Face = nullptr;  // null: no face could be loaded at all
   FT_Size Size = nullptr;
-  TTextMetrics Metrics;
-  int32_t UnderlineTop = 0, UnderlineThickness = 1;  // from the top of the cell
-  int32_t StrikeTop = 0, StrikeThickness = 1;
   int32_t CrudeAdvance = 0;  // used only without a face
-  double Cos = 1, Sin = 0;
   TFontInstance* Upright = nullptr;  // self when not turned
-  std::unordered_map<uint32_t, TGlyph> Glyphs;
-  std::vector<uint8_t> Pool;
 };
 
 struct TResolution {
@@ -421,42 +410,6 @@ int32_t RunWidth(TFontInstance& upright, std::string_view text) {
   return static_cast<int32_t>(std::min<int64_t>(w, INT32_MAX));
 }
 
-void DrawGlyph(const TTextClipper& clip, const TFontInstance& inst, const TGlyph& g, int32_t ox, int32_t oy,
-               TPixel color) {
-  BlendCoverageImage(clip, inst.Pool.data() + g.Offset, ox + g.Left, oy - g.Top, g.Width, g.Height, color);
-}
-
-// Fills the rectangle (u0, v0)-(u1, v1) of the upright run, given relative to
-// its turning point (x, y) with v growing downward, after turning it: a pixel
-// is filled when its centre falls inside.
-void FillTurned(const TTextClipper& clip, const TFontInstance& inst, int32_t x, int32_t y, double u0, double v0,
-                double u1, double v1, TPixel color) {
-  if (inst.Upright == &inst) {
-    FillTextRect(clip, Rect(x + int32_t(u0), y + int32_t(v0), x + int32_t(u1), y + int32_t(v1)), color);
-    return;
-  }
-  double c = inst.Cos, s = inst.Sin;
-  // Upright (u, v) lands at screen (x + c u + s v, y - s u + c v).
-  double xs[4], ys[4];
-  const double us[4] = {u0, u1, u1, u0}, vs[4] = {v0, v0, v1, v1};
-  for (int k = 0; k < 4; ++k) {
-    xs[k] = x + c * us[k] + s * vs[k];
-    ys[k] = y - s * us[k] + c * vs[k];
-  }
-  TRect box{int32_t(std::floor(*std::min_element(xs, xs + 4))), int32_t(std::floor(*std::min_element(ys, ys + 4))),
-            int32_t(std::ceil(*std::max_element(xs, xs + 4))) + 1, int32_t(std::ceil(*std::max_element(ys, ys + 4))) + 1};
-  TSurface& surf = *clip.Target.Surface;
-  color &= 0xFFFFFF;
-  clip.ForEach(box, [&](const TRect& p) {
-    for (int32_t py = p.Top; py < p.Bottom; ++py)
-      for (int32_t px = p.Left; px < p.Right; ++px) {
-        double dx = px + 0.5 - x, dy = py + 0.5 - y;
-        double u = c * dx - s * dy, v = s * dx + c * dy;
-        if (u >= u0 && u < u1 && v >= v0 && v < v1) surf.Row(py)[px] = color;
-      }
-  });
-}
-
 }  // namespace
 
 TTextMetrics GetTextMetrics(const TLogFont& font) { return Instance(font, false)->Metrics; }
@@ -491,45 +444,12 @@ std::string_view ResolvedFontFile(const TLogFont& font) {
 void DrawTextRunInRect(const TLogFont& font, const TTextTarget& target, const TRect* bounds, int32_t x, int32_t y,
                        std::string_view text, TPixel color, bool opaque, TPixel background) {
   if (!target.Surface || text.empty()) return;
-  // At a scale the glyphs come from the font that many times as high, and the
-  // pen moves by the advances of the font itself times the scale: a run
-  // covers exactly the width it measures, enlarged.
+  // At a scale the glyphs come from the font that many times as high.
   const int32_t k = std::max(1, target.Scale);
   TFontInstance& inst = *Instance(k == 1 ? font : ScaledFont(font, k), IsTurned(font));
   TFontInstance& upright = k == 1 ? *inst.Upright : *Instance(font, false);
-  TTextClipper clip(target, bounds);
-  const int32_t ascent = inst.Metrics.Ascent;
-  bool needWidth = opaque || font.lfUnderline || font.lfStrikeOut;
-  int32_t width = needWidth ? RunWidth(upright, text) * k : 0;
-
-  if (opaque) FillTurned(clip, inst, x, y, 0, 0, width, upright.Metrics.Height() * k, background);
-
-  if (inst.Face) {
-    if (inst.Upright == &inst) {
-      int32_t pen = x, base = y + ascent;
-      for (size_t i = 0; i < text.size();) {
-        uint32_t cp = NextChar(text, i);
-        DrawGlyph(clip, inst, Glyph(inst, cp), pen, base, color);
-        pen += Glyph(upright, cp).Advance * k;
-      }
-    } else {
-      // Each glyph is placed at its upright pen position turned about (x, y).
-      const double c = inst.Cos, s = inst.Sin;
-      int64_t pen = 0;
-      for (size_t i = 0; i < text.size();) {
-        uint32_t cp = NextChar(text, i);
-        const TGlyph& g = Glyph(inst, cp);
-        double ox = x + c * double(pen) + s * ascent, oy = y - s * double(pen) + c * ascent;
-        DrawGlyph(clip, inst, g, int32_t(std::lround(ox)), int32_t(std::lround(oy)), color);
-        pen += Glyph(upright, cp).Advance * k;
-      }
-    }
-  }
-
-  if (font.lfUnderline)
-    FillTurned(clip, inst, x, y, 0, inst.UnderlineTop, width, inst.UnderlineTop + inst.UnderlineThickness, color);
-  if (font.lfStrikeOut)
-    FillTurned(clip, inst, x, y, 0, inst.StrikeTop, width, inst.StrikeTop + inst.StrikeThickness, color);
+  DrawCoverageRun(font, target, bounds, inst, upright, x, y, text, color, opaque, background, inst.Face != nullptr,
+                  [](TFontInstance& f, uint32_t cp) -> const TGlyph& { return Glyph(f, cp); });
 }
 
 }  // namespace plat

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/core/utf8.h"
+#include "platform/draw/textraster.h"
 
 // The page's side (library.js): draws one glyph into its canvas and keeps its
 // coverage for web_glyph_copy. Info gets left, top (above the baseline),
@@ -35,12 +36,7 @@ struct TUnderline {
 constexpr TUnderline kUnderline = {-67, 150}, kBoldUnderline = {-2, 215};
 constexpr const char* kFamily = "Mirandelle Sans";
 
-struct TGlyph {
-  int32_t Left = 0, Top = 0;
-  int32_t Width = 0, Height = 0;
-  int32_t Advance = 0;
-  size_t Offset = 0;
-};
+using TGlyph = TCoverageGlyph;
 
 struct TFontKey {
   int32_t Height = 0;
@@ -50,16 +46,10 @@ struct TFontKey {
   friend bool operator==(const TFontKey&, const TFontKey&) = default;
 };
 
-struct TFontInstance {
+struct TFontInstance : TCoverageFont {
   TFontKey Key;
   int32_t Em = 0;  // pixels per em
-  TTextMetrics Metrics;
-  int32_t UnderlineTop = 0, UnderlineThickness = 1;
-  int32_t StrikeTop = 0, StrikeThickness = 1;
-  double Cos = 1, Sin = 0;
   TFontInstance* Upright = nullptr;
-  std::unordered_map<uint32_t, TGlyph> Glyphs;
-  std::vector<uint8_t> Pool;
 };
 
 struct TEngine {
@@ -188,103 +178,6 @@ int32_t RunWidth(TFontInstance& upright, std::string_view text) {
   return int32_t(std::min<int64_t>(w, INT32_MAX));
 }
 
-inline void Blend(TPixel& d, TPixel s, uint32_t a) {
-  if (a == 0) return;
-  if (a == 255) {
-    d = s & 0xFFFFFF;
-    return;
-  }
-  uint32_t na = 255 - a;
-  uint32_t r = (((s >> 16) & 0xFF) * a + ((d >> 16) & 0xFF) * na + 127) / 255;
-  uint32_t gg = (((s >> 8) & 0xFF) * a + ((d >> 8) & 0xFF) * na + 127) / 255;
-  uint32_t bb = ((s & 0xFF) * a + (d & 0xFF) * na + 127) / 255;
-  d = (r << 16) | (gg << 8) | bb;
-}
-
-// Where pixels may go: the surface, the target's clip and optional bounds.
-struct TClipper {
-  const TTextTarget& Target;
-  TRect Limit;
-
-  TClipper(const TTextTarget& target, const TRect* bounds) : Target(target) {
-    Limit = {0, 0, target.Surface->Width, target.Surface->Height};
-    if (bounds) Limit = Limit.Intersect(*bounds);
-  }
-
-  template <typename Fn>
-  void ForEach(const TRect& area, Fn&& fn) const {
-    TRect a = area.Intersect(Limit);
-    if (a.IsEmpty()) return;
-    if (!Target.Clip) {
-      fn(a);
-      Grow(a);
-      return;
-    }
-    for (const TRect& c : Target.Clip->Rects()) {
-      TRect piece = a.Intersect(c);
-      if (piece.IsEmpty()) continue;
-      fn(piece);
-      Grow(piece);
-    }
-  }
-
-  void Grow(const TRect& r) const {
-    if (Target.Damage) *Target.Damage = Target.Damage->Union(r);
-  }
-};
-
-void DrawGlyph(const TClipper& clip, const TFontInstance& inst, const TGlyph& g, int32_t ox, int32_t oy, TPixel color) {
-  if (g.Width <= 0 || g.Height <= 0) return;
-  int32_t gx = ox + g.Left, gy = oy - g.Top;
-  TSurface& s = *clip.Target.Surface;
-  const uint8_t* bits = inst.Pool.data() + g.Offset;
-  clip.ForEach(Bounds(gx, gy, g.Width, g.Height), [&](const TRect& r) {
-    for (int32_t y = r.Top; y < r.Bottom; ++y) {
-      const uint8_t* src = bits + size_t(y - gy) * size_t(g.Width) + size_t(r.Left - gx);
-      TPixel* dst = s.Row(y) + r.Left;
-      for (int32_t x = r.Left; x < r.Right; ++x) Blend(*dst++, color, *src++);
-    }
-  });
-}
-
-void FillClipped(const TClipper& clip, const TRect& r, TPixel color) {
-  TSurface& s = *clip.Target.Surface;
-  color &= 0xFFFFFF;
-  clip.ForEach(r, [&](const TRect& p) {
-    for (int32_t y = p.Top; y < p.Bottom; ++y) std::fill(s.Row(y) + p.Left, s.Row(y) + p.Right, color);
-  });
-}
-
-// Fills the rectangle (u0, v0)-(u1, v1) of the upright run, relative to its
-// turning point (x, y) with v downward, after turning it: a pixel is filled
-// when its centre falls inside.
-void FillTurned(const TClipper& clip, const TFontInstance& inst, int32_t x, int32_t y, double u0, double v0,
-                double u1, double v1, TPixel color) {
-  if (inst.Upright == &inst) {
-    FillClipped(clip, Rect(x + int32_t(u0), y + int32_t(v0), x + int32_t(u1), y + int32_t(v1)), color);
-    return;
-  }
-  double c = inst.Cos, s = inst.Sin;
-  double xs[4], ys[4];
-  const double us[4] = {u0, u1, u1, u0}, vs[4] = {v0, v0, v1, v1};
-  for (int k = 0; k < 4; ++k) {
-    xs[k] = x + c * us[k] + s * vs[k];
-    ys[k] = y - s * us[k] + c * vs[k];
-  }
-  TRect box{int32_t(std::floor(*std::min_element(xs, xs + 4))), int32_t(std::floor(*std::min_element(ys, ys + 4))),
-            int32_t(std::ceil(*std::max_element(xs, xs + 4))) + 1, int32_t(std::ceil(*std::max_element(ys, ys + 4))) + 1};
-  TSurface& surf = *clip.Target.Surface;
-  color &= 0xFFFFFF;
-  clip.ForEach(box, [&](const TRect& p) {
-    for (int32_t py = p.Top; py < p.Bottom; ++py)
-      for (int32_t px = p.Left; px < p.Right; ++px) {
-        double dx = px + 0.5 - x, dy = py + 0.5 - y;
-        double u = c * dx - s * dy, v = s * dx + c * dy;
-        if (u >= u0 && u < u1 && v >= v0 && v < v1) surf.Row(py)[px] = color;
-      }
-  });
-}
-
 }  // namespace
 
 TTextMetrics GetTextMetrics(const TLogFont& font) { return Instance(font, false)->Metrics; }
@@ -302,49 +195,12 @@ std::string_view ResolvedFontFile(const TLogFont&) { return kFamily; }
 void DrawTextRunInRect(const TLogFont& font, const TTextTarget& target, const TRect* bounds, int32_t x, int32_t y,
                        std::string_view text, TPixel color, bool opaque, TPixel background) {
   if (!target.Surface || text.empty()) return;
+  // At a scale the glyphs come from the font that many times as high.
   const int32_t k = std::max(1, target.Scale);
-  TFontInstance& inst = *Instance(k == 1 ? font : ScaledFont(font, k), font.lfEscapement % 3600 != 0);
+  TFontInstance& inst = *Instance(k == 1 ? font : ScaledFont(font, k), IsTurned(font));
   TFontInstance& upright = k == 1 ? *inst.Upright : *Instance(font, false);
-  TClipper clip(target, bounds);
-  const int32_t ascent = inst.Metrics.Ascent;
-  bool needWidth = opaque || font.lfUnderline || font.lfStrikeOut;
-  int32_t width = needWidth ? RunWidth(upright, text) * k : 0;
-
-  if (opaque) FillTurned(clip, inst, x, y, 0, 0, width, upright.Metrics.Height() * k, background);
-
-  if (inst.Upright == &inst) {
-    int32_t pen = x, base = y + ascent;
-    for (size_t i = 0; i < text.size();) {
-      uint32_t cp = NextChar(text, i);
-      DrawGlyph(clip, inst, Glyph(inst, cp), pen, base, color);
-      pen += Glyph(upright, cp).Advance * k;
-    }
-  } else {
-    const double c = inst.Cos, s = inst.Sin;
-    int64_t pen = 0;
-    for (size_t i = 0; i < text.size();) {
-      uint32_t cp = NextChar(text, i);
-      const TGlyph& g = Glyph(inst, cp);
-      double ox = x + c * double(pen) + s * ascent, oy = y - s * double(pen) + c * ascent;
-      DrawGlyph(clip, inst, g, int32_t(std::lround(ox)), int32_t(std::lround(oy)), color);
-      pen += Glyph(upright, cp).Advance * k;
-    }
-  }
-
-  if (font.lfUnderline)
-    FillTurned(clip, inst, x, y, 0, inst.UnderlineTop, width, inst.UnderlineTop + inst.UnderlineThickness, color);
-  if (font.lfStrikeOut)
-    FillTurned(clip, inst, x, y, 0, inst.StrikeTop, width, inst.StrikeTop + inst.StrikeThickness, color);
-}
-
-void DrawTextRun(const TLogFont& font, const TTextTarget& target, int32_t x, int32_t y, std::string_view text,
-                 TPixel color, bool opaque, TPixel background) {
-  DrawTextRunInRect(font, target, nullptr, x, y, text, color, opaque, background);
-}
-
-void FillTextRect(const TTextTarget& target, const TRect* bounds, const TRect& r, TPixel color) {
-  if (!target.Surface) return;
-  FillClipped(TClipper(target, bounds), r, color);
+  DrawCoverageRun(font, target, bounds, inst, upright, x, y, text, color, opaque, background, true,
+                  [](TFontInstance& f, uint32_t cp) -> const TGlyph& { return Glyph(f, cp); });
 }
 
 }  // namespace plat
