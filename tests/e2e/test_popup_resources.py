@@ -42,7 +42,9 @@ def main():
         win = s.find_window("^Mirandelle$", TIMEOUT)
         x, y, _, _ = s.geometry(win)
         away, link = (x + 60, y + 60), (x + LINK[0], y + LINK[1])
-        popups = lambda: [w for w in s.windows() if w != win]  # noqa: E731
+
+        def popups():
+            return [w for w in s.windows() if w != win]
 
         def menu_and_hint():
             s.click(*link, button=3)
