@@ -11,8 +11,9 @@ must only close it); a rest on the link for its hint; clicks on the link; the cu
 game the end window is answered with the mouse, sometimes after a drag of its own.
 
 Checked all along: the program never dies; its memory stays flat (VmRSS sampled at
-each new game); every press on a card and every click on "Rejouer une partie" is
-answered; every click on the link opens the address once (an `xdg-open` stand-in
+each new game; from the tenth game on, within 64 KiB, in a run long enough to play more
+than ten); every press on a card and every click on "Rejouer une partie" is answered;
+every click on the link opens the address once (an `xdg-open` stand-in
 first on PATH writes down each call). A press that goes unanswered is reported as a
 lost click, with the acts that came before it, then tried again; the run fails at
 the end if any click was lost.
@@ -41,6 +42,11 @@ LINK = (200 + 132, 8 + 89, 169, 20)  # the link in the main window: Panel1 + Url
 # Growth of the resident size allowed from the second game on: the first games fill
 # the caches (glyphs, the menu and hint windows); after that a leak would show.
 RSS_SLACK_KB = 2048
+# By the tenth game every kind of act has come many times over, so what it first sets
+# up is in place; from then on the resident size stays within a few pages of where it
+# was. A few bytes kept for each menu or hint add up to more than that in 20 minutes.
+STEADY_FROM_GAME = 10
+STEADY_SLACK_KB = 64
 
 
 def resident_kb(pid):
@@ -241,6 +247,23 @@ class SoakPlayer(Player):
         self.note("played again")
 
 
+def check_steady(rss):
+    """The resident size after each game, from the STEADY_FROM_GAME-th on, stays within
+    STEADY_SLACK_KB of what it was after that game; rss[i] is read after i games."""
+    if len(rss) <= STEADY_FROM_GAME + 1:
+        print("soak: %d games, fewer than %d: the steady memory was not checked"
+              % (len(rss) - 1, STEADY_FROM_GAME + 1), flush=True)
+        return
+    base = rss[STEADY_FROM_GAME]
+    peak = max(range(STEADY_FROM_GAME, len(rss)), key=lambda i: rss[i])
+    check(rss[peak] <= base + STEADY_SLACK_KB,
+          "the resident size grew by %d KiB between game %d (%d KiB) and game %d (%d KiB), more than "
+          "the %d KiB allowed; VmRSS (KiB) after each game: %s"
+          % (rss[peak] - base, STEADY_FROM_GAME, base, peak, rss[peak], STEADY_SLACK_KB, rss))
+    print("soak: VmRSS from game %d to game %d: %d KiB, at most %+d KiB"
+          % (STEADY_FROM_GAME, len(rss) - 1, base, rss[peak] - base), flush=True)
+
+
 def main():
     ap = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     ap.add_argument("--seconds", type=float, default=120)
@@ -277,6 +300,7 @@ def main():
                       "%d link clicks opened the address %d times: %s" % (p.links, len(lines), lines[-3:]))
                 if len(rss) > 2:
                     check(max(rss[2:]) <= rss[1] + RSS_SLACK_KB, "the resident size grew: %s KiB" % rss)
+                check_steady(rss)
             except Exception:
                 print("soak: failed after: %s (seed %d)" % ("; ".join(p.recent), args.seed), file=sys.stderr)
                 s.report_failure("soak")

@@ -179,7 +179,7 @@ class TSDLBackend : public TBackend {
       // keep that button down and drop its next press.
       SDL_HideWindow(w);
       SDL_PumpEvents();
-      SDL_DestroyWindow(w);
+      X11DestroyWindow(w);
     }
     FWindows.erase(id);
   }

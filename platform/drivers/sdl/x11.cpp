@@ -27,6 +27,17 @@ constexpr unsigned long kHintsFunctions = 1, kHintsDecorations = 2;
 constexpr unsigned long kFuncMove = 4, kFuncMinimize = 8, kFuncMaximize = 16, kFuncClose = 32;
 constexpr unsigned long kDecorBorder = 2, kDecorTitle = 8, kDecorMenu = 16, kDecorMinimize = 32, kDecorMaximize = 64;
 
+// The colormap being freed, and the error handler that was there before: a
+// version of SDL that frees it itself makes ours a second free, whose error
+// must not reach SDL's handler (which ends the program).
+Colormap gFreeing = None;
+XErrorHandler gOuterHandler = nullptr;
+
+int IgnoreColormapGone(Display* display, XErrorEvent* e) {
+  if (e->error_code == BadColor && e->resourceid == gFreeing) return 0;
+  return gOuterHandler ? gOuterHandler(display, e) : 0;
+}
+
 }  // namespace
 
 void X11SetWindowClass(SDL_Window* window, const char* name, const char* className) {
@@ -73,6 +84,25 @@ bool X11QueryPointer(SDL_Window* window, int& x, int& y, Uint32& buttons) {
   buttons = ((mask & Button1Mask) ? SDL_BUTTON_LMASK : 0) | ((mask & Button2Mask) ? SDL_BUTTON_MMASK : 0) |
             ((mask & Button3Mask) ? SDL_BUTTON_RMASK : 0);
   return true;
+}
+
+void X11DestroyWindow(SDL_Window* window) {
+  Display* display;
+  Window xwindow;
+  XWindowAttributes attributes;
+  Colormap colormap = None;
+  if (X11Handles(window, display, xwindow) && XGetWindowAttributes(display, xwindow, &attributes) &&
+      attributes.colormap != DefaultColormapOfScreen(attributes.screen))
+    colormap = attributes.colormap;
+  SDL_DestroyWindow(window);
+  if (colormap == None) return;
+  XSync(display, False);  // errors of earlier requests go to the usual handler
+  gFreeing = colormap;
+  gOuterHandler = XSetErrorHandler(IgnoreColormapGone);
+  XFreeColormap(display, colormap);
+  XSync(display, False);
+  XSetErrorHandler(gOuterHandler);
+  gFreeing = None;
 }
 
 int X11ConnectionFd(SDL_Window* window) {

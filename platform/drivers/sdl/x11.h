@@ -26,6 +26,11 @@ void X11SetWindowFunctions(SDL_Window* window, const TWindowFunctions& functions
 // them now; false when not on X11.
 bool X11QueryPointer(SDL_Window* window, int& x, int& y, Uint32& buttons);
 
+// Destroys the window through SDL, then frees the colormap SDL made for it and
+// leaves in the X server (and a record of it in Xlib) until the program ends: a
+// menu or a hint is a new window each time it shows. Elsewhere: SDL_DestroyWindow.
+void X11DestroyWindow(SDL_Window* window);
+
 // The file descriptor of the window's X connection, to wait on; -1 when not on X11.
 int X11ConnectionFd(SDL_Window* window);
 
