@@ -98,7 +98,7 @@ void TApplication::MouseInput(const TInputEvent& e) {
   // A press that only closed a pop-up reaches nothing, and nor does its release.
   bool taken = false;
   if (e.Kind == TInputEvent::MouseDown) {
-    taken = OnMousePress && OnMousePress(e);
+    taken = OnMousePress.CallAny(e);
     if (taken) FTakenButtons |= buttonFlag;
     else FButtons |= buttonFlag;
   } else if (e.Kind == TInputEvent::MouseUp) {
@@ -119,7 +119,7 @@ void TApplication::MouseInput(const TInputEvent& e) {
 
   if (form) UpdateHover(form, toClient(form));
   else SetHover(nullptr);
-  if (e.Kind == TInputEvent::MouseMove && OnMouseOver) OnMouseOver(FHover);
+  if (e.Kind == TInputEvent::MouseMove) OnMouseOver.Call(FHover);
   if (taken) return;
 
   TShiftState shift = (FShift & (ssShift | ssAlt | ssCtrl)) | FButtons;
@@ -186,11 +186,11 @@ void TApplication::MouseInput(const TInputEvent& e) {
         }
       }
       if (FDispatchTarget) target->MouseUp(button, shift, p.X, p.Y);
-      if (FDispatchTarget && button == mbRight && OnContextPopup) {
+      if (FDispatchTarget && button == mbRight && !OnContextPopup.Empty()) {
         // The menu of the control, or of the nearest parent that has one.
         for (TControl* c = target; c; c = c->FParent)
           if (c->FPopupMenu) {
-            OnContextPopup(c->FPopupMenu, c, screen);
+            OnContextPopup.Call(c->FPopupMenu, c, screen);
             break;
           }
       }
@@ -215,7 +215,7 @@ void TApplication::SetHover(TControl* c) {
   if (old) old->Perform(CM_MOUSELEAVE);
   if (c && FHover == c) c->Perform(CM_MOUSEENTER);
   UpdateCursor();
-  if (OnMouseOver) OnMouseOver(FHover);
+  OnMouseOver.Call(FHover);
 }
 
 void TApplication::UpdateCursor() {

@@ -205,7 +205,7 @@ void TForm::SetVisible(bool v) {
     }
     if (Application->FHoverForm == this) Application->SetHover(nullptr);
     if (Application->FCapture && GetParentForm(Application->FCapture) == this) Application->FCapture = nullptr;
-    if (Application->OnFormHidden) Application->OnFormHidden(this);
+    Application->OnFormHidden.Call(this);
   }
   Perform(CM_VISIBLECHANGED, v);
 }

@@ -247,19 +247,19 @@ class TApplication : public TComponent {
   void UpdateCursor();
   // The region of the form's buffer (device pixels) where a control may draw.
   TRegion DrawableRegion(TForm* f, TControl* c) const;
-  // Called for every mouse press before it is dispatched (menus and hints close
-  // on it); true when the press only closed a pop-up: then neither it nor its
-  // release goes any further.
-  std::function<bool(const TInputEvent&)> OnMousePress;
+  // Told of every mouse press before it is dispatched (menus and hints close
+  // on it); a listener answers true when the press only closed a pop-up: then
+  // neither it nor its release goes any further.
+  TListeners<bool(const TInputEvent&)> OnMousePress;
   // Opens the pop-up menu of a control (the one that took the right click, or
   // its nearest parent with a menu) at a screen point (set by the menu code).
-  std::function<void(TPopupMenu* menu, TControl* owner, TPoint screen)> OnContextPopup;
+  TListeners<void(TPopupMenu* menu, TControl* owner, TPoint screen)> OnContextPopup;
   // Told after every pointer move and every change of the control under the
   // pointer (null: none), once hover has been followed (the hint code listens).
-  std::function<void(TControl* control)> OnMouseOver;
+  TListeners<void(TControl* control)> OnMouseOver;
   // Told when a form hides, once the keyboard has passed on (the menu code
   // closes a menu opened from it).
-  std::function<void(TForm* form)> OnFormHidden;
+  TListeners<void(TForm* form)> OnFormHidden;
   // Makes a form the one that takes the keyboard (a menu gives it back on closing).
   void ActivateForm(TForm* f);
 
