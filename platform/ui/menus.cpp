@@ -65,16 +65,16 @@ void TMenuItem::Changed() {
 // ---- TPopupMenu ----
 
 TPopupMenu::TPopupMenu(TComponent* AOwner) : TComponent(AOwner), FItems(new TMenuItem(nullptr)) {
-  FItems->FRootOf = this;
+  FItems->SetRootOf(this);
 }
 
 TPopupMenu::~TPopupMenu() {
   CloseUp();
-  FItems->FRootOf = nullptr;
+  FItems->SetRootOf(nullptr);
   delete FItems;
 }
 
-bool TPopupMenu::IsOpen() const { return gMenuWindow && gMenuWindow->FMenu == this && gMenuWindow->Visible(); }
+bool TPopupMenu::IsOpen() const { return gMenuWindow && gMenuWindow->Menu() == this && gMenuWindow->Visible(); }
 
 void TPopupMenu::CloseUp() {
   if (IsOpen()) gMenuWindow->Close(-1);
@@ -279,8 +279,8 @@ void InstallPopupServices(TApplication& app) {
   app.OnMouseOver.Add([](TControl* control) { HintMouseOver(control); });
   app.OnFormHidden.Add([](TForm* form) {
     // A menu does not outlive the window it was opened from.
-    if (!gMenuWindow || !gMenuWindow->Visible() || !gMenuWindow->FMenu) return;
-    TControl* owner = gMenuWindow->FMenu->PopupComponent();
+    if (!gMenuWindow || !gMenuWindow->Visible() || !gMenuWindow->Menu()) return;
+    TControl* owner = gMenuWindow->Menu()->PopupComponent();
     if (owner && GetParentForm(owner) == form) gMenuWindow->Close(-1);
   });
 }
