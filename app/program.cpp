@@ -43,3 +43,32 @@ void Run(TBackend& backend) {
 }  // namespace app
 
 void plat::RunProgram(TBackend& backend) { app::Run(backend); }
+
+namespace {
+
+// The same program, turned by the system's loop rather than running its own.
+class TTurnedProgram : public plat::TProgramLoop {
+ public:
+  explicit TTurnedProgram(plat::TBackend& backend) : FApplication(backend) {
+    plat::InstallPopupServices(FApplication);
+    app::CreateForms(FApplication);
+    if (FApplication.MainForm()) FApplication.MainForm()->Show();
+  }
+  bool Turn(int64_t& due) override {
+    FApplication.ProcessMessages();
+    if (FApplication.Terminated()) return false;
+    uint64_t next = 0;
+    due = FApplication.NextTimerDue(next) ? int64_t(next) : -1;
+    return true;
+  }
+
+ private:
+  plat::TApplication FApplication;
+};
+
+}  // namespace
+
+std::unique_ptr<plat::TProgramLoop> plat::StartProgram(TBackend& backend) {
+  app::RegisterClasses();
+  return std::make_unique<TTurnedProgram>(backend);
+}

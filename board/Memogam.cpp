@@ -1,24 +1,11 @@
-// The memory board: the deal, the two-pick protocol from the mouse or the keyboard, painting.
+// The memory board: the rules driven from the mouse or the keyboard, their events, painting.
 #include "Memogam.h"
 
-#include <chrono>
 #include <utility>
 
 namespace board {
 
 using namespace plat;
-
-TStdRandom::TStdRandom() {
-  std::random_device device;
-  auto clock = static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
-  std::seed_seq seq{device(), device(), static_cast<uint32_t>(clock), static_cast<uint32_t>(clock >> 32)};
-  FEngine.seed(seq);
-}
-
-int32_t TStdRandom::Random(int32_t range) {
-  // The distribution rejects out-of-range draws, so there is no modulo bias.
-  return std::uniform_int_distribution<int32_t>(0, range - 1)(FEngine);
-}
 
 TMemoryGame::TMemoryGame(TComponent* AOwner)
     : TCustomControl(AOwner), FPictures(std::make_unique<TBitmap>()), FRandom(std::make_unique<TStdRandom>()) {
@@ -48,34 +35,10 @@ void TMemoryGame::Loaded() {
 }
 
 void TMemoryGame::NewGame() {
-  FCards.fill(0);
-  FShown.fill(0);
-  FPairsLeft = 0;
-  // The grid holds 16 pairs: a larger count would never find an empty cell.
-  int32_t count = std::min(FPictureCount, kMaxPictures);
-  for (int32_t i = 1; i <= count; ++i) {
-    PlaceCard(i);
-    PlaceCard(i);
-    ++FPairsLeft;
-  }
-  FFirstPick.Value = -1;
-  FSecondPick.Value = -1;
-  FDealt = true;
+  FRules.Deal(FPictureCount, *FRandom);
   ++FDeals;
   Invalidate();
   Fire(OnNewGame, this);
-}
-
-void TMemoryGame::PlaceCard(int32_t Value) {
-  for (;;) {
-    int32_t col = FRandom->Random(kCols);
-    int32_t row = FRandom->Random(kRows);
-    int32_t& cell = FCards[size_t(col * kRows + row)];
-    if (cell == 0) {
-      cell = Value;
-      return;
-    }
-  }
 }
 
 TRect TMemoryGame::CellRect(int32_t Col, int32_t Row) {
@@ -85,14 +48,14 @@ TRect TMemoryGame::CellRect(int32_t Col, int32_t Row) {
 void TMemoryGame::InvalidateCell(int32_t Col, int32_t Row) {
   TRect cell = CellRect(Col, Row);
   // A tile covers its whole cell; only a removed cell needs the background.
-  InvalidateRect(&cell, FShown[size_t(Col * kRows + Row)] < 0);
+  InvalidateRect(&cell, Shown(Col, Row) < 0);
 }
 
-void TMemoryGame::ShowCell(int32_t Col, int32_t Row, int32_t Value) {
-  int32_t& shown = FShown[size_t(Col * kRows + Row)];
-  if (shown == Value) return;
-  shown = Value;
-  InvalidateCell(Col, Row);
+void TMemoryGame::InvalidateCells(const TOutcome& Outcome) {
+  for (int32_t i = 0; i < Outcome.ChangedCount; ++i) {
+    const TOutcome::TPlace& cell = Outcome.Changed[size_t(i)];
+    InvalidateCell(cell.Col, cell.Row);
+  }
 }
 
 void TMemoryGame::Paint() {
@@ -100,7 +63,7 @@ void TMemoryGame::Paint() {
   SelectObject(dc, FPictures.get());
   for (int32_t col = 0; col < kCols; ++col)
     for (int32_t row = 0; row < kRows; ++row) {
-      int32_t v = FShown[size_t(col * kRows + row)];
+      int32_t v = Shown(col, row);
       if (v < 0) continue;
       int32_t x = col * kCellWidth, y = row * kCellHeight;
       // A tile the strip does not hold in full shows the board's colour where it is missing.
@@ -132,50 +95,26 @@ void TMemoryGame::PaintCursor() {
 // ---- the two-pick protocol ----
 
 void TMemoryGame::Press(int32_t Col, int32_t Row) {
-  if (FPairsLeft == 0) {
-    NewGame();
-    return;
-  }
-  if (Col < 0) return;
-  int32_t card = FCards[size_t(Col * kRows + Row)];
-  if (FFirstPick.Value == -1) {
-    FFirstPick = {card, Col, Row};
-    ShowCell(Col, Row, card);
-    return;
-  }
-  if (Col == FFirstPick.Col && Row == FFirstPick.Row) return;
-  FSecondPick = {card, Col, Row};
-  ShowCell(Col, Row, card);
+  const TOutcome outcome = FRules.Press(Col, Row);
+  InvalidateCells(outcome);
+  if (outcome.DealWanted) NewGame();
 }
 
 void TMemoryGame::Release() {
-  // Before the first deal the picks hold nothing real.
-  if (!FDealt || FSecondPick.Value < 0) return;
+  const TVerdict verdict = FRules.Verdict();
+  if (verdict == TVerdict::None) return;
   const uint64_t deal = FDeals;
-  const TCellPick first = FFirstPick, second = FSecondPick;
-  // Cells left empty by a small deal hold 0: two of them are no pair, or the
-  // count of pairs left would run out while cards are still on the board.
-  if (second.Value == first.Value && first.Value > 0) {
-    Fire(OnGoodMove, this);
-    // A handler that dealt again owns the board now: the old move is void.
+  // Both faces still show while the verdict is told.
+  Fire(verdict == TVerdict::Pair ? OnGoodMove : OnBadMove, this);
+  // A handler that dealt again owns the board now: the old move is void.
+  if (FDeals != deal) return;
+  const TOutcome outcome = FRules.Judge();
+  InvalidateCells(outcome);
+  if (outcome.GameOver) {
+    Fire(OnEndOfGame, this);
     if (FDeals != deal) return;
-    FCards[size_t(first.Col * kRows + first.Row)] = -1;
-    FCards[size_t(second.Col * kRows + second.Row)] = -1;
-    ShowCell(first.Col, first.Row, -1);
-    ShowCell(second.Col, second.Row, -1);
-    --FPairsLeft;
-    if (FPairsLeft == 0) {
-      Fire(OnEndOfGame, this);
-      if (FDeals != deal) return;
-    }
-  } else {
-    Fire(OnBadMove, this);
-    if (FDeals != deal) return;
-    ShowCell(first.Col, first.Row, 0);
-    ShowCell(second.Col, second.Row, 0);
   }
-  FFirstPick.Value = -1;
-  FSecondPick.Value = -1;
+  FRules.EndMove();
 }
 
 // ---- the mouse ----

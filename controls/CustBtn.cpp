@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 #include "platform/core/utf8.h"
 
@@ -16,6 +17,69 @@ namespace {
 int FoldLatin1(int c) {
   if ((c >= 'A' && c <= 'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7)) return c + 0x20;
   return c;
+}
+
+// The button's outline in its three states, as strokes of a pen: one table
+// per shape, drawn by one loop. A coordinate written kFar - n lies n pixels
+// in from the right (or bottom) edge; lines leave out their end point, so a
+// stroke that goes on from the last one's end with another pen draws as one
+// path would.
+constexpr int32_t kFar = 1 << 20;
+
+struct TStroke {
+  TColor Color;
+  int Width;
+  std::vector<TPoint> Points;
+};
+
+struct TOutline {
+  std::vector<TStroke> Body, Focus, Pressed;
+};
+
+const TOutline kSquareOutline = {
+    {{clBtnHighlight, 1, {{0, kFar}, {0, 0}, {kFar, 0}}},
+     {clInactiveCaption, 1, {{2, kFar - 2}, {kFar - 2, kFar - 2}, {kFar - 2, 1}}}},
+    {{clInactiveCaption, 1, {{0, kFar - 3}, {kFar - 3, kFar - 3}, {kFar - 3, 0}}},
+     {clBtnHighlight, 1, {{1, kFar}, {1, 1}, {kFar, 1}}},
+     {clBlack, 5, {{0, kFar}, {kFar, kFar}, {kFar, 0}}},
+     {clBlack, 0, {{0, kFar}, {0, 0}, {kFar, 0}}}},
+    {{clBlack, 6, {{0, 0}, {kFar, 0}, {kFar, kFar}, {0, kFar}}},
+     {clBlack, 5, {{0, kFar}, {0, 0}}}},
+};
+
+const TOutline kRoundOutline = {
+    {{clBtnHighlight, 1, {{0, kFar - 6}, {0, 4}, {4, 0}, {kFar - 4, 0}}},
+     {clInactiveCaption, 1,
+      {{1, kFar - 5}, {4, kFar - 2}, {kFar - 5, kFar - 2}, {kFar - 2, kFar - 5}, {kFar - 2, 4}, {kFar - 5, 1}}}},
+    {{clBlack, 1, {{0, kFar - 5}, {0, 4}, {4, 0}, {kFar - 4, 0}}},
+     {clBtnHighlight, 1, {{1, kFar - 5}, {1, 4}, {4, 1}, {kFar - 4, 1}}},
+     {clBlack, 2, {{1, kFar - 6}, {7, kFar}}},
+     {clBlack, 5, {{7, kFar}, {kFar - 7, kFar}}},
+     {clBlack, 2, {{kFar - 7, kFar}, {kFar, kFar - 7}}},
+     {clBlack, 5, {{kFar, kFar - 7}, {kFar, 5}}},
+     {clBlack, 2, {{kFar, 5}, {kFar - 5, 0}}},
+     {clInactiveCaption, 1,
+      {{2, kFar - 6}, {5, kFar - 3}, {kFar - 6, kFar - 3}, {kFar - 3, kFar - 6}, {kFar - 3, 5}, {kFar - 6, 2}}}},
+    {{clBlack, 5, {{8, 0}, {kFar - 7, 0}}},
+     {clBlack, 2, {{kFar - 7, 0}, {kFar, 7}}},
+     {clBlack, 6, {{kFar, 7}, {kFar, kFar - 7}}},
+     {clBlack, 2, {{kFar, kFar - 7}, {kFar - 7, kFar}}},
+     {clBlack, 6, {{kFar - 7, kFar}, {7, kFar}}},
+     {clBlack, 2, {{7, kFar}, {0, kFar - 7}}},
+     {clBlack, 6, {{0, kFar - 7}, {0, 7}}},
+     {clBlack, 2, {{0, 6}, {6, 0}}}},
+};
+
+void DrawStrokes(TCanvas& cv, const std::vector<TStroke>& strokes, int32_t w, int32_t h) {
+  auto at = [](int32_t v, int32_t size) { return v > kFar / 2 ? size - (kFar - v) : v; };
+  std::vector<TPoint> points;
+  for (const TStroke& stroke : strokes) {
+    cv.Pen().SetColor(stroke.Color);
+    cv.Pen().SetWidth(stroke.Width);
+    points.clear();
+    for (TPoint p : stroke.Points) points.push_back({at(p.X, w), at(p.Y, h)});
+    cv.Polyline(points.data(), points.size());
+  }
 }
 
 }  // namespace
@@ -206,117 +270,26 @@ void TCustBtn::Click() {
 void TCustBtn::Paint() {
   TCanvas& cv = Canvas();
   const int32_t W = Width(), H = Height();
-  auto pen = [&](TColor color, int width) {
-    cv.Pen().SetColor(color);
-    cv.Pen().SetWidth(width);
-  };
   cv.Brush().SetColor(FBodyColor);
   SetBkMode(cv.Handle(), TRANSPARENT);
   cv.Pen().SetStyle(psSolid);
-  pen(clBlack, 1);
-
+  cv.Pen().SetColor(clBlack);
+  cv.Pen().SetWidth(1);
   if (FForme == Rectangle) {
     // A rounded outline left from an earlier CoinsRabotes would clip the corners.
     SetWindowRgn(std::nullopt, true);
     cv.Rectangle(0, 0, W, H);
-    PaintCaption();
-    pen(clBtnHighlight, 1);
-    cv.Polyline({{0, H}, {0, 0}, {W, 0}});
-    pen(clInactiveCaption, 1);
-    cv.Polyline({{2, H - 2}, {W - 2, H - 2}, {W - 2, 1}});
   } else {
     // Applied at every paint so the outline follows size changes; an unchanged
     // region costs nothing, as the platform drops it.
     if (!Designing()) SetWindowRgn(CreateRoundRectRgn(0, 0, W + 1, H + 1, 12, 12), true);
     cv.RoundRect(0, 0, W, H, 12, 12);
-    PaintCaption();
-    pen(clBtnHighlight, 1);
-    cv.MoveTo(0, H - 6);
-    cv.LineTo(0, 4);
-    cv.LineTo(4, 0);
-    cv.LineTo(W - 4, 0);
-    pen(clInactiveCaption, 1);
-    cv.MoveTo(1, H - 5);
-    cv.LineTo(4, H - 2);
-    cv.LineTo(W - 5, H - 2);
-    cv.LineTo(W - 2, H - 5);
-    cv.LineTo(W - 2, 4);
-    cv.LineTo(W - 5, 1);
   }
-
-  if (Focused()) {
-    if (FForme == Rectangle) {
-      pen(clInactiveCaption, 1);
-      cv.Polyline({{0, H - 3}, {W - 3, H - 3}, {W - 3, 0}});
-      pen(clBtnHighlight, 1);
-      cv.Polyline({{1, H}, {1, 1}, {W, 1}});
-      pen(clBlack, 5);
-      cv.Polyline({{0, H}, {W, H}, {W, 0}});
-      pen(clBlack, 0);
-      cv.Polyline({{0, H}, {0, 0}, {W, 0}});
-    } else {
-      pen(clBlack, 1);
-      cv.MoveTo(0, H - 5);
-      cv.LineTo(0, 4);
-      cv.LineTo(4, 0);
-      cv.LineTo(W - 4, 0);
-      pen(clBtnHighlight, 1);
-      cv.MoveTo(1, H - 5);
-      cv.LineTo(1, 4);
-      cv.LineTo(4, 1);
-      cv.LineTo(W - 4, 1);
-      pen(clBlack, 2);
-      cv.MoveTo(1, H - 6);
-      cv.LineTo(7, H);
-      pen(clBlack, 5);
-      cv.LineTo(W - 7, H);
-      pen(clBlack, 2);
-      cv.LineTo(W, H - 7);
-      pen(clBlack, 5);
-      cv.LineTo(W, 5);
-      pen(clBlack, 2);
-      cv.LineTo(W - 5, 0);
-      pen(clInactiveCaption, 1);
-      cv.MoveTo(2, H - 6);
-      cv.LineTo(5, H - 3);
-      cv.LineTo(W - 6, H - 3);
-      cv.LineTo(W - 3, H - 6);
-      cv.LineTo(W - 3, 5);
-      cv.LineTo(W - 6, 2);
-    }
-  }
-
-  if (FPressed) {
-    cv.Pen().SetColor(clBlack);
-    if (FForme == Rectangle) {
-      cv.MoveTo(0, 0);
-      cv.Pen().SetWidth(6);
-      cv.LineTo(W, 0);
-      cv.LineTo(W, H);
-      cv.LineTo(0, H);
-      cv.Pen().SetWidth(5);
-      cv.LineTo(0, 0);
-    } else {
-      cv.Pen().SetWidth(5);
-      cv.MoveTo(8, 0);
-      cv.LineTo(W - 7, 0);
-      cv.Pen().SetWidth(2);
-      cv.LineTo(W, 7);
-      cv.Pen().SetWidth(6);
-      cv.LineTo(W, H - 7);
-      cv.Pen().SetWidth(2);
-      cv.LineTo(W - 7, H);
-      cv.Pen().SetWidth(6);
-      cv.LineTo(7, H);
-      cv.Pen().SetWidth(2);
-      cv.LineTo(0, H - 7);
-      cv.Pen().SetWidth(6);
-      cv.LineTo(0, 7);
-      cv.Pen().SetWidth(2);
-      cv.MoveTo(0, 6);
-      cv.LineTo(6, 0);
-    }
-  }
+  PaintCaption();
+  const TOutline& outline = FForme == Rectangle ? kSquareOutline : kRoundOutline;
+  DrawStrokes(cv, outline.Body, W, H);
+  if (Focused()) DrawStrokes(cv, outline.Focus, W, H);
+  if (FPressed) DrawStrokes(cv, outline.Pressed, W, H);
 }
 
 void TCustBtn::PaintCaption() {

@@ -95,6 +95,40 @@ TEST_F(MenuTest, ARightClickWhileTheLeftButtonHoldsTheControlOpensItsMenuForIt) 
   Release(Form, 200, 40);
 }
 
+// A finger held still asks for the menu where it rests: over a control with
+// one, the menu opens and the press ends without a click, the finger's
+// release going nowhere; over one without, the press simply goes on.
+TEST_F(MenuTest, AMenuAskedForAtAPointOpensThereAndEndsThePressWithoutAClick) {
+  int targetClicks = 0, otherClicks = 0;
+  Target->OnClick = [&](TObject*) { ++targetClicks; };
+  Other->OnClick = [&](TObject*) { ++otherClicks; };
+  auto askMenu = [&](int32_t x, int32_t y) {
+    TInputEvent e = MouseEvent(TInputEvent::ContextMenu, Form, x, y, 0);
+    Backend.Push(e);
+    App->ProcessMessages();
+  };
+
+  Press(Form, 200, 40);
+  askMenu(200, 40);
+  EXPECT_FALSE(Menu->IsOpen());
+  Release(Form, 200, 40);
+  EXPECT_EQ(otherClicks, 1);
+
+  Press(Form, 40, 40);
+  askMenu(40, 40);
+  ASSERT_TRUE(Menu->IsOpen());
+  EXPECT_EQ(Menu->PopupComponent(), Target);
+  Release(Form, 40, 40);
+  EXPECT_EQ(targetClicks, 0);
+  EXPECT_TRUE(Menu->IsOpen());
+  EXPECT_TRUE(Chosen.empty());
+  // The next press is a press like any other: outside the menu it closes it.
+  Click(Form, 200, 40);
+  EXPECT_FALSE(Menu->IsOpen());
+  Click(Form, 200, 40);
+  EXPECT_EQ(otherClicks, 2);
+}
+
 // The keyboard may go back to the window while its menu is open (the desktop
 // gives it the focus) and play there until the window hides: the menu goes with it.
 TEST_F(MenuTest, AMenuClosesWhenTheWindowItWasOpenedFromHides) {

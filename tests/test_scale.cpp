@@ -410,10 +410,27 @@ TEST(ChooseScale, TheComplaintIsOneFrenchLineNamingTheValue) {
   EXPECT_NE(c.Complaint.find("1, 2 ou 3"), std::string::npos) << c.Complaint;
 }
 
-TEST(ChooseScale, WindowsTakesTheDpiRoundedDownWithinOneToThree) {
-  const std::pair<uint32_t, int32_t> cases[] = {{0, 1},   {96, 1},  {120, 1}, {144, 1}, {191, 1}, {192, 2},
-                                                {240, 2}, {287, 2}, {288, 3}, {384, 3}, {960, 3}};
-  for (auto [dpi, scale] : cases) EXPECT_EQ(ScaleForDpi(dpi), scale) << dpi;
+TEST(ChooseScale, WindowsTakesTheNearestScaleAtWhichTheMainWindowFits) {
+  // Rooms: a 1920 x 1080 screen less a taskbar and a frame; 1366 x 768 and
+  // 1024 x 768 likewise; a 4K screen; and rooms just around 2 x and 3 x.
+  constexpr int32_t kFullHd[] = {1914, 1010}, kLaptop[] = {1360, 698}, kSmall[] = {1018, 698},
+                    k4K[] = {3834, 2090}, kTwo[] = {2 * 652, 2 * 423}, kNotTwo[] = {2 * 652, 2 * 423 - 1},
+                    kThree[] = {3 * 652, 3 * 423}, kNarrow[] = {3 * 652 - 1, 3 * 423};
+  struct TCase {
+    uint32_t Dpi;
+    const int32_t* Room;
+    int32_t Scale;
+  };
+  const TCase cases[] = {
+      {0, kFullHd, 1},    {96, kFullHd, 1},    {119, kFullHd, 1},  {120, kFullHd, 1},  // 125 %: 1.25 is nearer 1
+      {143, kFullHd, 1},  {144, kFullHd, 2},   {168, kFullHd, 2},  {192, kFullHd, 2},  // 150 %, 175 %, 200 %
+      {240, kFullHd, 2},  {288, kFullHd, 2},   {288, k4K, 3},      {240, k4K, 3},      // 3 does not fit 1080
+      {960, k4K, 3},      {144, kLaptop, 1},   {144, kSmall, 1},   {192, kSmall, 1},   // 2 does not fit 768
+      {144, kTwo, 2},     {144, kNotTwo, 1},   {192, kNotTwo, 1},  {288, kThree, 3},
+      {288, kNarrow, 2},  {288, kNotTwo, 1},   {144, k4K, 2},
+  };
+  for (const TCase& c : cases)
+    EXPECT_EQ(ScaleForDpi(c.Dpi, c.Room[0], c.Room[1]), c.Scale) << c.Dpi << " dpi, " << c.Room[0] << " x " << c.Room[1];
   EXPECT_FALSE(ForcedScale(nullptr));
   EXPECT_FALSE(ForcedScale(""));
   EXPECT_EQ(ForcedScale("3")->Scale, 3);
@@ -489,8 +506,9 @@ class ScaledGameTest : public HeadlessTest, public ::testing::WithParamInterface
 TEST_P(ScaledGameTest, EachWindowIsDrawnAtTheScaleFrameIncluded) {
   TForm* f1 = app::Form1;
   EXPECT_EQ(f1->Scale(), K);
-  EXPECT_EQ(f1->Buffer().Width, 652 * K);
-  EXPECT_EQ(f1->Buffer().Height, 423 * K);
+  // The size the Windows scale is chosen to fit.
+  EXPECT_EQ(f1->Buffer().Width, kMainClientWidth * K);
+  EXPECT_EQ(f1->Buffer().Height, kMainClientHeight * K);
   auto* w = Backend.Window(f1->WindowId());
   EXPECT_EQ(w->Params.Width, 652 * K);
   EXPECT_EQ(w->Params.Scale, K);

@@ -1022,6 +1022,29 @@ def dib_image(index_rows, palette, bpp, and_rows):
     return info + pal + bytes(colour) + bytes(mask)
 
 
+def dib32_image(cv):
+    """One 32-bit image of an icon file: straight alpha in each pixel's fourth
+    byte (blue first, rows bottom-up), and the AND mask for systems that read
+    only that (1 where the pixel is clear)."""
+    colour = bytearray()
+    clear = []
+    for y in reversed(range(cv.h)):
+        row = []
+        for x in range(cv.w):
+            p = cv.px[y * cv.w + x]
+            a = int(clamp(round(p[3] * 255), 0, 255))
+            r, g, b = [int(clamp(round(c), 0, 255)) for c in p[:3]] if a else (0, 0, 0)
+            colour += bytes((b, g, r, a))
+            row.append(a == 0)
+        clear.append(row)
+    mask = bytearray()
+    for row in clear:
+        line = bytes(sum(1 << (7 - b) for b in range(8) if x + b < cv.w and row[x + b]) for x in range(0, cv.w, 8))
+        mask += line + bytes(-len(line) % 4)
+    info = struct.pack("<IiiHHIIiiII", 40, cv.w, 2 * cv.h, 1, 32, 0, len(colour) + len(mask), 0, 0, 0, 0)
+    return info + bytes(colour) + bytes(mask)
+
+
 def icon_directory(kind, entries):
     """An .ico (kind 1) or .cur (kind 2) file: (width, height, colours, field1, field2, image) entries,
     where the two fields are planes and bits per pixel for an icon, the hot spot for a cursor."""
@@ -1036,7 +1059,10 @@ def icon_directory(kind, entries):
 def windows_icon():
     """MAINICON: the window icon at 32 x 32 in 16 and in 256 colours, and in
     256 colours at 64 x 64 and 96 x 96 for screens of two and three times the
-    density."""
+    density; then the drawings of 16, 24, 48 and 256 pixels in 32-bit colour
+    with alpha (the last as PNG, as Windows stores that size), so that Windows
+    finds the size of each place it shows the icon (caption, taskbar, Explorer
+    at 125 to 200 %) and never scales one."""
     entries = []
     for scale in (1, 2, 3):
         cv = make_icon(32, scale)
@@ -1053,6 +1079,9 @@ def windows_icon():
             idx = [[0 if t else i for i, t in zip(row, mask)] for row, mask in zip(nearest_indices(src, pal), clear)]
             padded = pal + [(0, 0, 0)] * ((1 << bpp) - len(pal))
             entries.append((cv.w, cv.h, colours, 1, bpp, dib_image(idx, padded, bpp, clear)))
+    for size in (16, 24, 48):
+        entries.append((size, size, 0, 1, 32, dib32_image(make_icon(size))))
+    entries.append((256, 256, 0, 1, 32, png_rgba(make_icon(256))))
     return icon_directory(1, entries)
 
 

@@ -10,8 +10,10 @@ linux=(
   xvfb xdotool x11-utils x11-apps xclip imagemagick python3 python3-xlib tesseract-ocr tesseract-ocr-fra
   dpkg-dev file lintian desktop-file-utils appstream
 )
-windows=(cmake make g++-mingw-w64-x86-64-posix)
-# The 64-bit Wine only: wine32 needs the i386 architecture, and the program is x86-64.
+# The x64 and x86 programs.
+windows=(cmake make g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix)
+# The 64-bit Wine only: wine32 needs the i386 architecture, and would break the
+# x64 tests; the x86 program is checked as a file (tests/win32/check_program.py).
 wine=(wine wine64 googletest fonts-liberation2 xvfb xdotool xclip imagemagick python3 python3-xlib)
 packages=()
 for group in "${@:-linux}"; do

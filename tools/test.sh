@@ -2,8 +2,8 @@
 # Sets up, builds and runs every test: the release build with its end-to-end
 # tests in a real X server, its memory check, its install and Debian package,
 # the unit tests and the random-input soak under AddressSanitizer and
-# UndefinedBehaviorSanitizer, then the Windows program, cross-built, with its
-# unit and end-to-end tests under Wine.
+# UndefinedBehaviorSanitizer, then the Windows programs, cross-built: the x64
+# one with its unit and end-to-end tests under Wine, the x86 one checked as a file.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/setup.sh linux windows wine
@@ -37,4 +37,11 @@ trap 'wineserver -k 2>/dev/null || true' EXIT
 tools/wine-run.sh "$WINEPREFIX" cmd /c exit </dev/null >/dev/null 2>&1
 tools/wine-run.sh "$WINEPREFIX" build-win/mirandelle_tests.exe --gtest_brief=1
 (cd build-win && ctest --output-on-failure -j"$jobs" -R '^program_file$')
+# The x86 program: this machine cannot run 32-bit code (nor Wine's, which would
+# break the x64 tests), so it is built, every 32-bit mistake an error, and
+# checked as a file; the x64 tests run the same source.
+cmake -S . -B build-win32 -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-i686.cmake -DCMAKE_BUILD_TYPE=Release \
+  -DMIRANDELLE_TESTS=OFF >/dev/null
+cmake --build build-win32 -j"$jobs" --target mirandelle
+python3 tests/win32/check_program.py --arch x86 build-win32/mirandelle.exe
 (cd build-win && ctest --output-on-failure -j"$jobs" -L e2e)

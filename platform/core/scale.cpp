@@ -79,6 +79,10 @@ TScaleChoice ChooseScale(const char* forced, std::string_view xResources, const 
   return choice;
 }
 
-int32_t ScaleForDpi(uint32_t dpi) { return std::clamp(int32_t(dpi / 96), int32_t(1), kMaxScale); }
+int32_t ScaleForDpi(uint32_t dpi, int32_t roomWidth, int32_t roomHeight) {
+  int32_t scale = Within(std::round(dpi / 96.0));
+  while (scale > 1 && (kMainClientWidth * scale > roomWidth || kMainClientHeight * scale > roomHeight)) --scale;
+  return scale;
+}
 
 }  // namespace plat

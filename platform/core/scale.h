@@ -26,8 +26,15 @@ std::optional<TScaleChoice> ForcedScale(const char* forced);
 // within 1..3); else 1. A null or empty setting is one that is not there.
 TScaleChoice ChooseScale(const char* forced, std::string_view xResources, const char* gdkScale);
 
-// S on Windows for a window's DPI: dpi / 96 rounded down, kept within 1..3
-// (at 150 % the game stays at 1, sharp, rather than enlarged by a fraction).
-int32_t ScaleForDpi(uint32_t dpi);
+// The main window's client area at scale 1 (app/jeu.layout), the largest
+// window the game opens: on Windows the scale is one at which it fits.
+constexpr int32_t kMainClientWidth = 652, kMainClientHeight = 423;
+
+// S on Windows for a screen's DPI and the room a window's client area has
+// there (the work area less the frame at that DPI, in device pixels): the
+// whole scale nearest dpi / 96 (125 % gives 1, 150 % and 175 % give 2), kept
+// within 1..3, so the game is never much smaller than the player asked; or
+// the largest smaller one at which the main window fits the room.
+int32_t ScaleForDpi(uint32_t dpi, int32_t roomWidth, int32_t roomHeight);
 
 }  // namespace plat

@@ -1,12 +1,67 @@
-// Text laid out in a rectangle: line breaks, word wrap, tabs, alignment and accelerator prefixes.
+// Text laid out in a rectangle (line breaks, word wrap, tabs, alignment and
+// accelerator prefixes), and what every text engine shares.
 #include <algorithm>
+#include <cctype>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "platform/draw/text.h"
 #include "platform/core/utf8.h"
+#include "platform/draw/textraster.h"
 
 namespace plat {
+
+// What every engine shares: names and font requests, a run without bounds,
+// filling, and blending coverage.
+
+bool SameFaceName(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+         });
+}
+
+TFontRequest FontRequestOf(const TLogFont& font, bool turned) {
+  TFontRequest request;
+  std::string_view face = FaceNameOf(font);
+  std::memcpy(request.Face, face.data(), face.size());
+  request.Height = RequestedHeight(font);
+  request.Bold = font.lfWeight >= 600;
+  request.Italic = font.lfItalic != 0;
+  if (turned) request.Escapement = RequestedEscapement(font);
+  return request;
+}
+
+void DrawTextRun(const TLogFont& font, const TTextTarget& target, int32_t x, int32_t y, std::string_view text,
+                 TPixel color, bool opaque, TPixel background) {
+  DrawTextRunInRect(font, target, nullptr, x, y, text, color, opaque, background);
+}
+
+void FillTextRect(const TTextClipper& clip, const TRect& r, TPixel color) {
+  TSurface& s = *clip.Target.Surface;
+  color &= 0xFFFFFF;
+  clip.ForEach(r, [&](const TRect& p) {
+    for (int32_t y = p.Top; y < p.Bottom; ++y) std::fill(s.Row(y) + p.Left, s.Row(y) + p.Right, color);
+  });
+}
+
+void FillTextRect(const TTextTarget& target, const TRect* bounds, const TRect& r, TPixel color) {
+  if (!target.Surface) return;
+  FillTextRect(TTextClipper(target, bounds), r, color);
+}
+
+void BlendCoverageImage(const TTextClipper& clip, const uint8_t* bits, int32_t x, int32_t y, int32_t width,
+                        int32_t height, TPixel color) {
+  if (width <= 0 || height <= 0) return;
+  TSurface& s = *clip.Target.Surface;
+  clip.ForEach(Bounds(x, y, width, height), [&](const TRect& r) {
+    for (int32_t row = r.Top; row < r.Bottom; ++row) {
+      const uint8_t* src = bits + size_t(row - y) * size_t(width) + size_t(r.Left - x);
+      TPixel* dst = s.Row(row) + r.Left;
+      for (int32_t col = r.Left; col < r.Right; ++col) BlendCoverage(*dst++, color, *src++);
+    }
+  });
+}
 
 namespace {
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 #include "platform/draw/graphics.h"
@@ -52,6 +53,31 @@ inline int32_t RequestedEscapement(const TLogFont& font) {
   int32_t e = font.lfEscapement % 3600;
   return e < 0 ? e + 3600 : e;
 }
+
+// A run is turned when its escapement is not a whole turn.
+inline bool IsTurned(const TLogFont& font) { return font.lfEscapement % 3600 != 0; }
+
+// Face names compare without regard to case, as the systems' font tables do.
+bool SameFaceName(std::string_view a, std::string_view b);
+// The face name of a font record, up to its terminator.
+inline std::string_view FaceNameOf(const TLogFont& font) {
+  return {font.lfFaceName, strnlen(font.lfFaceName, sizeof font.lfFaceName)};
+}
+
+// What changes a font's glyph images, whatever the engine: the face asked for
+// (zero after its terminator, so equal names are equal keys), the height,
+// the style and the turn. Engines key their fonts by it; colour is applied
+// when drawing.
+struct TFontRequest {
+  char Face[32] = {};
+  int32_t Height = 0;      // RequestedHeight
+  bool Bold = false;       // weight 600 and more
+  bool Italic = false;
+  int32_t Escapement = 0;  // 0 upright, else RequestedEscapement
+  friend bool operator==(const TFontRequest&, const TFontRequest&) = default;
+};
+// The request for a font, upright or as turned by its escapement.
+TFontRequest FontRequestOf(const TLogFont& font, bool turned);
 
 // Metrics of one font, in pixels.
 struct TTextMetrics {

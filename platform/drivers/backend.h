@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -48,6 +49,7 @@ struct TInputEvent {
     WindowBlur,
     WindowScale, // the window now shows at Scale; the back end has resized it to match
     Quit,
+    ContextMenu, // the menu asked for at a point without a right click (a finger held still)
   };
   TKind Kind = None;
   TWindowId Window = 0;
@@ -130,5 +132,19 @@ class TBackend {
 // its windows and returns when the application ends. The program (app/)
 // defines it; a back end only calls it.
 void RunProgram(TBackend& backend);
+
+// The program on a system whose own loop calls it and must never be blocked
+// (the browser): StartProgram makes its windows and returns at once, and the
+// back end turns the loop after each input and when the next timer is due.
+class TProgramLoop {
+ public:
+  virtual ~TProgramLoop() = default;
+  // Handles everything pending (input, due timers, paints). False once the
+  // program has ended: the back end then destroys the loop, which closes the
+  // windows. Otherwise due is when the next timer falls due on NowMs's clock,
+  // or negative when none runs.
+  virtual bool Turn(int64_t& due) = 0;
+};
+std::unique_ptr<TProgramLoop> StartProgram(TBackend& backend);
 
 }  // namespace plat

@@ -146,6 +146,9 @@ void TApplication::DispatchInput(const TInputEvent& e) {
       case TInputEvent::Quit:
         Terminate();
         break;
+      case TInputEvent::ContextMenu:
+        FRouter.ContextMenu(e);
+        break;
       default:
         break;
     }

@@ -60,6 +60,13 @@ TForm* TInputRouter::FormAtScreen(TPoint p, TPoint& origin) const {
   return nullptr;
 }
 
+// The point in the form's logical client pixels, found once per event from
+// the window's place: a point belongs to the logical pixel whose block holds it.
+TPoint TInputRouter::ClientOf(const TForm* form, TPoint screen, TPoint origin) {
+  const int32_t s = form->Scale(), frame = form->FrameWidth();
+  return {FloorDiv(screen.X - origin.X, s) - frame, FloorDiv(screen.Y - origin.Y, s) - frame};
+}
+
 TControl* TInputRouter::FindControl(TForm* form, TPoint p, bool allowDisabled) const {
   TWinControl* w = form;
   for (;;) {
@@ -98,13 +105,7 @@ void TInputRouter::Mouse(const TInputEvent& e) {
     if (form && !form->Visible()) form = nullptr;
     if (form) origin = FApp.Backend().WindowPosition(form->WindowId());
   }
-  // The point in the form's logical client pixels, found once: a point
-  // belongs to the logical pixel whose block holds it.
-  TPoint client;
-  if (form) {
-    const int32_t s = form->Scale(), frame = form->FrameWidth();
-    client = {FloorDiv(screen.X - origin.X, s) - frame, FloorDiv(screen.Y - origin.Y, s) - frame};
-  }
+  const TPoint client = form ? ClientOf(form, screen, origin) : TPoint{};
   // The point in a control's own client pixels.
   auto local = [&](TControl* c) {
     if (form && GetParentForm(c) == form) {
@@ -182,6 +183,33 @@ void TInputRouter::Mouse(const TInputEvent& e) {
     default:
       return;
   }
+}
+
+// The menu of the control at the point, or of its nearest parent with one, as
+// a right click would open it. The left press under way ends there without a
+// click, and the finger's release then goes nowhere, so that lifting it does
+// not also click what it rested on. Where no control has a menu nothing
+// happens, and the press goes on (a card held stays shown).
+void TInputRouter::ContextMenu(const TInputEvent& e) {
+  const TPoint screen{e.ScreenX, e.ScreenY};
+  TPoint origin;
+  TForm* form = FormAtScreen(screen, origin);
+  if (!form || FApp.OnContextPopup.Empty()) return;
+  TControl* owner = FindControl(form, ClientOf(form, screen, origin), false);
+  while (owner && !owner->PopupMenu()) owner = owner->Parent();
+  if (!owner) return;
+  if (FButtons & ssLeft) {
+    FButtons &= ~ssLeft;
+    FTakenButtons |= ssLeft;
+    FCapture = nullptr;
+    if (TControl* pressed = FPresses.LeftPress()) {
+      FPresses.EndLeftPress();
+      pressed->ButtonReleased();
+      TPoint p = pressed->ScreenToClient(screen);
+      pressed->MouseUp(mbLeft, (FShift & (ssShift | ssAlt | ssCtrl)) | FButtons, p.X, p.Y);
+    }
+  }
+  FApp.OnContextPopup.Call(owner->PopupMenu(), owner, screen);
 }
 
 void TInputRouter::PointerLeft(TForm* form) {

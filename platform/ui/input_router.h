@@ -54,6 +54,8 @@ class TInputRouter {
   explicit TInputRouter(TApplication& app) : FApp(app) {}
 
   void Mouse(const TInputEvent& e);
+  // The menu asked for at a point without a right click (a finger held still).
+  void ContextMenu(const TInputEvent& e);
   void Key(const TInputEvent& e);
   void Char(const TInputEvent& e, bool sysChar);
   // The pointer left a form's window.
@@ -73,6 +75,7 @@ class TInputRouter {
  private:
   // The visible form whose window holds a screen point, and that window's place.
   TForm* FormAtScreen(TPoint p, TPoint& origin) const;
+  static TPoint ClientOf(const TForm* form, TPoint screen, TPoint origin);
   TControl* FindControl(TForm* form, TPoint client, bool allowDisabled) const;
   void SetHover(TControl* c);
   void MouseMove(TControl* target, TPoint p);

@@ -4,7 +4,8 @@
 One X server of 2048 x 1400 runs the program several times: with a refused
 MIRANDELLE_SCALE (one French line on standard error, drawn at 1 x: the
 reference), at 3 x, then as the desktop asks: on Linux its Xft.dpi and
-GDK_SCALE, on Windows (under Wine) the screen's DPI. At each scale S: the
+GDK_SCALE, on Windows (under Wine) the screen's DPI and, on a second server
+of 1024 x 768, the room on the screen. At each scale S: the
 client area is S times 652 x 423; every pixel outside the text and the art,
 and the navy around each card, is an exact S x S block of the 1 x pixel;
 text is drawn at full resolution (some of its blocks hold two colours) and
@@ -208,16 +209,22 @@ def choosing_on_linux(folder):
 
 
 def choosing_on_windows(folder):
-    """The reference and 3 x on a screen of 192 dpi, then the screen's DPI, rounded down: 144
-    (150 %) keeps 1, 288 gives 3. Returns the 1 x picture."""
+    """The reference and 3 x on a screen of 192 dpi, then the scale nearest the screen's DPI
+    where the game fits: 144 (150 %) gives 2 and 288 gives 3 on 2048 x 1400, and 144 gives 1
+    on 1024 x 768, where 2 x would not fit. Returns the 1 x picture."""
     with Session(size=(2048, 1400), start=False, shared_memory=False) as s:
         s.dpi = 192
         one = refused_then_3x(s, folder)
-        for dpi, k in ((144, 1), (288, 3)):
+        for dpi, k in ((144, 2), (288, 3)):
             s.dpi = dpi
-            run_once(s, {"MIRANDELLE_SCALE": None})
-            first_screen(s, k, folder)  # the size, then the whole board drawn: the program is settled
+            check_size(s, run_once(s, {"MIRANDELLE_SCALE": None}), k, "%d dpi on 2048 x 1400" % dpi)
+            first_screen(s, k, folder)  # the whole board drawn: the program is settled
             s.stop()
+    with Session(size=(1024, 768), start=False, shared_memory=False) as s:
+        s.dpi = 144
+        check_size(s, run_once(s, {"MIRANDELLE_SCALE": None}), 1, "144 dpi on 1024 x 768")
+        first_screen(s, 1, folder)
+        s.stop()
     return one
 
 

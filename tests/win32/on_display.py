@@ -19,7 +19,8 @@ from harness import Session  # noqa: E402
 
 
 def main():
-    with Session(binary=os.path.abspath(sys.argv[1]), args=sys.argv[2:]) as s:
+    # Large enough for the main window at 3 x, so the screen's DPI alone chooses the scale.
+    with Session(binary=os.path.abspath(sys.argv[1]), args=sys.argv[2:], size=(2048, 1400)) as s:
         try:
             code = s.proc.wait(240)
         except subprocess.TimeoutExpired:

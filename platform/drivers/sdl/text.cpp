@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "platform/core/utf8.h"
+#include "platform/draw/textraster.h"
 
 namespace plat {
 
@@ -46,16 +47,7 @@ struct TGlyph {
   size_t Offset = 0;
 };
 
-// What changes the glyph images: the family asked for, the size, the style
-// and the turn. Colour, underline and strike-out are applied when drawing.
-struct TFontKey {
-  char Face[32] = {};
-  int32_t Height = 0;
-  bool Bold = false;
-  bool Italic = false;
-  int32_t Escapement = 0;  // tenths of a degree, 0..3599
-  friend bool operator==(const TFontKey&, const TFontKey&) = default;
-};
+using TFontKey = TFontRequest;
 
 struct TFontInstance {
   TFontKey Key;
@@ -134,14 +126,6 @@ FT_Library Library() {
   return e.Library;
 }
 
-bool SameName(std::string_view a, const char* b) {
-  size_t n = std::strlen(b);
-  if (a.size() != n) return false;
-  for (size_t i = 0; i < n; ++i)
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
-  return true;
-}
-
 std::string_view FaceName(const char (&name)[32]) { return {name, strnlen(name, sizeof name)}; }
 
 // The program's faces are those of an old desktop; their metric-compatible
@@ -150,7 +134,7 @@ std::string MapFamily(std::string_view name) {
   static const char* const kOldFaces[] = {"Arial", "MS Sans Serif", "System", "Tahoma", "Helvetica"};
   if (name.empty()) return "Liberation Sans";
   for (const char* old : kOldFaces)
-    if (SameName(name, old)) return "Liberation Sans";
+    if (SameFaceName(name, old)) return "Liberation Sans";
   return std::string(name);
 }
 
@@ -326,19 +310,6 @@ void SizeInstance(TFontInstance& inst) {
   keepInCell(inst.StrikeTop, inst.StrikeThickness);
 }
 
-TFontKey KeyOf(const TLogFont& font, bool turned) {
-  TFontKey key;
-  std::memcpy(key.Face, font.lfFaceName, sizeof key.Face);
-  // Anything after the terminator must not make two equal names differ.
-  size_t n = strnlen(key.Face, sizeof key.Face);
-  std::memset(key.Face + n, 0, sizeof key.Face - n);
-  key.Height = RequestedHeight(font);
-  key.Bold = font.lfWeight >= 600;
-  key.Italic = font.lfItalic != 0;
-  if (turned) key.Escapement = RequestedEscapement(font);
-  return key;
-}
-
 TFontInstance* FindInstance(const TFontKey& key) {
   TEngine& e = Engine();
   if (e.Last && e.Last->Key == key) return e.Last;
@@ -348,7 +319,7 @@ TFontInstance* FindInstance(const TFontKey& key) {
 }
 
 TFontInstance* Instance(const TLogFont& font, bool turned) {
-  TFontKey key = KeyOf(font, turned);
+  TFontKey key = FontRequestOf(font, turned);
   if (TFontInstance* found = FindInstance(key)) return found;
 
   TFontInstance* upright = nullptr;
@@ -450,81 +421,18 @@ int32_t RunWidth(TFontInstance& upright, std::string_view text) {
   return static_cast<int32_t>(std::min<int64_t>(w, INT32_MAX));
 }
 
-inline void Blend(TPixel& d, TPixel s, uint32_t a) {
-  if (a == 0) return;
-  if (a == 255) {
-    d = s & 0xFFFFFF;
-    return;
-  }
-  uint32_t na = 255 - a;
-  uint32_t r = (((s >> 16) & 0xFF) * a + ((d >> 16) & 0xFF) * na + 127) / 255;
-  uint32_t gg = (((s >> 8) & 0xFF) * a + ((d >> 8) & 0xFF) * na + 127) / 255;
-  uint32_t bb = ((s & 0xFF) * a + (d & 0xFF) * na + 127) / 255;
-  d = (r << 16) | (gg << 8) | bb;
-}
-
-// Where pixels may go: the surface, the target's clip and an optional bounding
-// rectangle. Calls fn(rect) once per disjoint piece of area that is allowed.
-struct TClipper {
-  const TTextTarget& Target;
-  TRect Limit;  // surface ∩ bounds
-
-  TClipper(const TTextTarget& target, const TRect* bounds) : Target(target) {
-    Limit = {0, 0, target.Surface->Width, target.Surface->Height};
-    if (bounds) Limit = Limit.Intersect(*bounds);
-  }
-
-  template <typename Fn>
-  void ForEach(const TRect& area, Fn&& fn) const {
-    TRect a = area.Intersect(Limit);
-    if (a.IsEmpty()) return;
-    if (!Target.Clip) {
-      fn(a);
-      Grow(a);
-      return;
-    }
-    for (const TRect& c : Target.Clip->Rects()) {
-      TRect piece = a.Intersect(c);
-      if (piece.IsEmpty()) continue;
-      fn(piece);
-      Grow(piece);
-    }
-  }
-
-  void Grow(const TRect& r) const {
-    if (Target.Damage) *Target.Damage = Target.Damage->Union(r);
-  }
-};
-
-void DrawGlyph(const TClipper& clip, const TFontInstance& inst, const TGlyph& g, int32_t ox, int32_t oy, TPixel color) {
-  if (g.Width <= 0 || g.Height <= 0) return;
-  int32_t gx = ox + g.Left, gy = oy - g.Top;
-  TSurface& s = *clip.Target.Surface;
-  const uint8_t* bits = inst.Pool.data() + g.Offset;
-  clip.ForEach(Bounds(gx, gy, g.Width, g.Height), [&](const TRect& r) {
-    for (int32_t y = r.Top; y < r.Bottom; ++y) {
-      const uint8_t* src = bits + size_t(y - gy) * size_t(g.Width) + size_t(r.Left - gx);
-      TPixel* dst = s.Row(y) + r.Left;
-      for (int32_t x = r.Left; x < r.Right; ++x) Blend(*dst++, color, *src++);
-    }
-  });
-}
-
-void FillClipped(const TClipper& clip, const TRect& r, TPixel color) {
-  TSurface& s = *clip.Target.Surface;
-  color &= 0xFFFFFF;
-  clip.ForEach(r, [&](const TRect& p) {
-    for (int32_t y = p.Top; y < p.Bottom; ++y) std::fill(s.Row(y) + p.Left, s.Row(y) + p.Right, color);
-  });
+void DrawGlyph(const TTextClipper& clip, const TFontInstance& inst, const TGlyph& g, int32_t ox, int32_t oy,
+               TPixel color) {
+  BlendCoverageImage(clip, inst.Pool.data() + g.Offset, ox + g.Left, oy - g.Top, g.Width, g.Height, color);
 }
 
 // Fills the rectangle (u0, v0)-(u1, v1) of the upright run, given relative to
 // its turning point (x, y) with v growing downward, after turning it: a pixel
 // is filled when its centre falls inside.
-void FillTurned(const TClipper& clip, const TFontInstance& inst, int32_t x, int32_t y, double u0, double v0,
+void FillTurned(const TTextClipper& clip, const TFontInstance& inst, int32_t x, int32_t y, double u0, double v0,
                 double u1, double v1, TPixel color) {
   if (inst.Upright == &inst) {
-    FillClipped(clip, Rect(x + int32_t(u0), y + int32_t(v0), x + int32_t(u1), y + int32_t(v1)), color);
+    FillTextRect(clip, Rect(x + int32_t(u0), y + int32_t(v0), x + int32_t(u1), y + int32_t(v1)), color);
     return;
   }
   double c = inst.Cos, s = inst.Sin;
@@ -587,9 +495,9 @@ void DrawTextRunInRect(const TLogFont& font, const TTextTarget& target, const TR
   // pen moves by the advances of the font itself times the scale: a run
   // covers exactly the width it measures, enlarged.
   const int32_t k = std::max(1, target.Scale);
-  TFontInstance& inst = *Instance(k == 1 ? font : ScaledFont(font, k), font.lfEscapement % 3600 != 0);
+  TFontInstance& inst = *Instance(k == 1 ? font : ScaledFont(font, k), IsTurned(font));
   TFontInstance& upright = k == 1 ? *inst.Upright : *Instance(font, false);
-  TClipper clip(target, bounds);
+  TTextClipper clip(target, bounds);
   const int32_t ascent = inst.Metrics.Ascent;
   bool needWidth = opaque || font.lfUnderline || font.lfStrikeOut;
   int32_t width = needWidth ? RunWidth(upright, text) * k : 0;
@@ -622,16 +530,6 @@ void DrawTextRunInRect(const TLogFont& font, const TTextTarget& target, const TR
     FillTurned(clip, inst, x, y, 0, inst.UnderlineTop, width, inst.UnderlineTop + inst.UnderlineThickness, color);
   if (font.lfStrikeOut)
     FillTurned(clip, inst, x, y, 0, inst.StrikeTop, width, inst.StrikeTop + inst.StrikeThickness, color);
-}
-
-void DrawTextRun(const TLogFont& font, const TTextTarget& target, int32_t x, int32_t y, std::string_view text,
-                 TPixel color, bool opaque, TPixel background) {
-  DrawTextRunInRect(font, target, nullptr, x, y, text, color, opaque, background);
-}
-
-void FillTextRect(const TTextTarget& target, const TRect* bounds, const TRect& r, TPixel color) {
-  if (!target.Surface) return;
-  FillClipped(TClipper(target, bounds), r, color);
 }
 
 }  // namespace plat

@@ -1,8 +1,14 @@
-# The Windows back end, cross-built with cmake/mingw-w64-x86_64.cmake: one
-# program file that needs only Windows' own DLLs, and tests that Wine runs.
+# The Windows back end, cross-built with cmake/mingw-w64-x86_64.cmake (x64) or
+# cmake/mingw-w64-i686.cmake (x86): one program file that needs only Windows'
+# own DLLs, and tests that Wine runs (the x64 build's).
 set(WIN32_DRIVER_DIR ${CMAKE_CURRENT_LIST_DIR})
-# <windows.h> lean, wide and without min/max macros, for Windows 10 and later.
-add_compile_definitions(UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0A00)
+# <windows.h> lean, wide and without min/max macros, and as of Windows 7: the
+# headers refuse any later call, which dpi.cpp looks up while running instead.
+add_compile_definitions(UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0601 WINVER=0x0601)
+# What only a 32-bit build would get wrong (a pointer made of an integer, a
+# callback of another calling convention, a size printed at the wrong width)
+# stops either build: the x86 program is never run here.
+add_compile_options(-Werror=int-to-pointer-cast -Werror=cast-function-type -Werror=format)
 # The C and C++ run-times are linked in; Release programs are stripped.
 add_link_options(-static -static-libgcc -static-libstdc++ $<$<CONFIG:Release>:-s>)
 
@@ -12,7 +18,7 @@ set(DRIVER_SYSTEM_LIBRARIES gdi32)
 
 # The program: wWinMain, a GUI program, with its icon, cursor, version record and manifest.
 function(driver_program)
-  add_library(driver_display STATIC ${WIN32_DRIVER_DIR}/win32_backend.cpp)
+  add_library(driver_display STATIC ${WIN32_DRIVER_DIR}/win32_backend.cpp ${WIN32_DRIVER_DIR}/dpi.cpp)
   target_link_libraries(driver_display PUBLIC platform PRIVATE user32 gdi32 shell32 ole32)
   add_executable(mirandelle WIN32 ${WIN32_DRIVER_DIR}/main.cpp resources/mirandelle.rc)
   # windres reads these files, which CMake does not see in the script.
@@ -35,9 +41,15 @@ macro(driver_test_tools)
 endmacro()
 
 function(driver_tests)
-  # The program file: a GUI program, Windows' own DLLs only, its resources.
+  # The program file: a GUI program, Windows' own DLLs only and nothing newer
+  # than Windows 7 among them, its resources.
+  if(CMAKE_SIZEOF_VOID_P EQUAL 4)
+    set(arch x86)
+  else()
+    set(arch x64)
+  endif()
   add_test(NAME program_file COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/win32/check_program.py
-    $<TARGET_FILE:mirandelle>)
+    --arch ${arch} $<TARGET_FILE:mirandelle>)
   set_tests_properties(program_file PROPERTIES LABELS unit)
   # The Win32 back end on a display of its own: Windows' DPI messages, the
   # mouse, cursor and icon at a scale. It restarts the prefix's Wine server,

@@ -4,9 +4,11 @@
 
 #include "platform/drivers/win32/win32_backend.h"
 
-// The C run-time calls wWinMain (built with -municode). Its arguments go
-// unused, so they are declared without <windows.h>, which stays in the back end's other files.
-extern "C" int wWinMain(void*, void*, wchar_t*, int) {
+#include <windows.h>
+
+// The C run-time calls wWinMain (built with -municode) as Windows declares
+// it: WINAPI, which on x86 is another calling convention than C's.
+int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   try {
     auto backend = plat::CreateWin32Backend();
     plat::RunProgram(*backend);

@@ -24,15 +24,10 @@ namespace {
 
 // What GDI is asked for; two equal keys share one font.
 struct TFontKey {
-  wchar_t Face[LF_FACESIZE] = {};
-  int32_t Height = 0;
-  bool Bold = false, Italic = false, Underline = false, StrikeOut = false;
+  TFontRequest Request;
+  bool Underline = false, StrikeOut = false;
   uint8_t Charset = 0;
-  int32_t Escapement = 0;  // tenths of a degree, 0..3599
-  bool operator==(const TFontKey& o) const {
-    return std::wcscmp(Face, o.Face) == 0 && Height == o.Height && Bold == o.Bold && Italic == o.Italic &&
-           Underline == o.Underline && StrikeOut == o.StrikeOut && Charset == o.Charset && Escapement == o.Escapement;
-  }
+  friend bool operator==(const TFontKey&, const TFontKey&) = default;
 };
 
 struct TFontInstance {
@@ -107,16 +102,10 @@ bool HasTrueTypeFace(const wchar_t* face) {
   return found;
 }
 
-bool SameName(std::string_view a, const char* b) {
-  return a.size() == std::strlen(b) && std::equal(a.begin(), a.end(), b, [](char x, char y) {
-           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-         });
-}
-
 // The old bitmap faces draw wrongly when large or turned: their TrueType
 // successor stands in, or Arial where it is missing.
 std::wstring MapFamily(std::string_view name) {
-  if (name.empty() || SameName(name, "MS Sans Serif") || SameName(name, "System")) {
+  if (name.empty() || SameFaceName(name, "MS Sans Serif") || SameFaceName(name, "System")) {
     int& sans = Engine().SansSerif;
     if (sans < 0) sans = HasTrueTypeFace(L"Microsoft Sans Serif");
     return sans ? L"Microsoft Sans Serif" : L"Arial";
@@ -133,32 +122,24 @@ std::wstring Wide(std::string_view text) {
 }
 
 TFontKey KeyOf(const TLogFont& font, bool turned) {
-  TFontKey key;
-  std::wstring face = MapFamily({font.lfFaceName, strnlen(font.lfFaceName, sizeof font.lfFaceName)});
-  wcsncpy(key.Face, face.c_str(), LF_FACESIZE - 1);
-  key.Height = RequestedHeight(font);
-  key.Bold = font.lfWeight >= 600;
-  key.Italic = font.lfItalic != 0;
-  key.Underline = font.lfUnderline != 0;
-  key.StrikeOut = font.lfStrikeOut != 0;
-  key.Charset = font.lfCharSet;
-  if (turned) key.Escapement = RequestedEscapement(font);
-  return key;
+  return {FontRequestOf(font, turned), font.lfUnderline != 0, font.lfStrikeOut != 0, font.lfCharSet};
 }
 
 TFontInstance* MakeInstance(const TFontKey& key) {
   TEngine& e = Engine();
   LOGFONTW lf{};
-  lf.lfHeight = key.Height;
-  lf.lfEscapement = lf.lfOrientation = key.Escapement;
-  lf.lfWeight = key.Bold ? FW_BOLD : FW_NORMAL;
-  lf.lfItalic = key.Italic;
+  const TFontRequest& r = key.Request;
+  lf.lfHeight = r.Height;
+  lf.lfEscapement = lf.lfOrientation = r.Escapement;
+  lf.lfWeight = r.Bold ? FW_BOLD : FW_NORMAL;
+  lf.lfItalic = r.Italic;
   lf.lfUnderline = key.Underline;
   lf.lfStrikeOut = key.StrikeOut;
   lf.lfCharSet = key.Charset;
   lf.lfOutPrecision = OUT_TT_PRECIS;
   lf.lfQuality = ANTIALIASED_QUALITY;
-  std::memcpy(lf.lfFaceName, key.Face, sizeof lf.lfFaceName);
+  std::wstring family = MapFamily({r.Face, strnlen(r.Face, sizeof r.Face)});
+  wcsncpy(lf.lfFaceName, family.c_str(), LF_FACESIZE - 1);
   auto inst = std::make_unique<TFontInstance>();
   inst->Key = key;
   inst->Font = CreateFontIndirectW(&lf);
@@ -182,7 +163,7 @@ TFontInstance& Instance(const TLogFont& font, bool turned) {
   if (e.Last && e.Last->Key == key) return *e.Last;
   for (auto& inst : e.Instances)
     if (inst->Key == key) return *(e.Last = inst.get());
-  TFontInstance* upright = key.Escapement != 0 ? &Instance(font, false) : nullptr;
+  TFontInstance* upright = key.Request.Escapement != 0 ? &Instance(font, false) : nullptr;
   TFontInstance* inst = MakeInstance(key);
   // A turned run keeps the upright run's metrics and length.
   inst->Upright = upright ? upright : inst;
@@ -213,8 +194,8 @@ int32_t RunWidth(TFontInstance& upright, const std::wstring& text) {
 // it for overhanging glyphs (italics, and ink that leaves its advance).
 TRect RunBox(const TFontInstance& inst, int32_t x, int32_t y, int32_t width) {
   const int32_t h = inst.Metrics.Height(), m = h / 2 + 2;
-  if (inst.Key.Escapement == 0) return Rect(x - m, y - m, x + width + m, y + h + m);
-  double rad = inst.Key.Escapement / 10.0 * std::numbers::pi / 180.0, c = std::cos(rad), s = std::sin(rad);
+  if (inst.Key.Request.Escapement == 0) return Rect(x - m, y - m, x + width + m, y + h + m);
+  double rad = inst.Key.Request.Escapement / 10.0 * std::numbers::pi / 180.0, c = std::cos(rad), s = std::sin(rad);
   double xs[4], ys[4];
   const double us[4] = {-double(m), double(width + m), double(width + m), -double(m)};
   const double vs[4] = {-double(m), -double(m), double(h + m), double(h + m)};
@@ -252,7 +233,7 @@ void DrawTextRunInRect(const TLogFont& font, const TTextTarget& target, const TR
   // glyph goes where the font itself, times the scale, puts it: a run covers
   // exactly the width it measures, enlarged.
   const int32_t k = std::max(1, target.Scale);
-  const bool turned = font.lfEscapement % 3600 != 0;
+  const bool turned = IsTurned(font);
   TFontInstance& inst = Instance(k == 1 ? font : ScaledFont(font, k), turned);
   TFontInstance& upright = k == 1 ? *inst.Upright : Instance(font, false);
   std::wstring wide = Wide(text);
@@ -293,21 +274,6 @@ void DrawTextRunInRect(const TLogFont& font, const TTextTarget& target, const TR
       }
     }
   if (target.Damage && !changed.IsEmpty()) *target.Damage = target.Damage->Union(changed);
-}
-
-void DrawTextRun(const TLogFont& font, const TTextTarget& target, int32_t x, int32_t y, std::string_view text,
-                 TPixel color, bool opaque, TPixel background) {
-  DrawTextRunInRect(font, target, nullptr, x, y, text, color, opaque, background);
-}
-
-void FillTextRect(const TTextTarget& target, const TRect* bounds, const TRect& r, TPixel color) {
-  if (!target.Surface) return;
-  TRegion allowed = Allowed(target, bounds, r);
-  for (const TRect& p : allowed.Rects()) {
-    for (int32_t y = p.Top; y < p.Bottom; ++y)
-      std::fill(target.Surface->Row(y) + p.Left, target.Surface->Row(y) + p.Right, color & 0xFFFFFF);
-    if (target.Damage) *target.Damage = target.Damage->Union(p);
-  }
 }
 
 }  // namespace plat

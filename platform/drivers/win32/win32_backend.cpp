@@ -24,6 +24,8 @@
 #include <windowsx.h>
 #undef CreateWindow
 
+#include "platform/drivers/win32/dpi.h"
+
 namespace {
 
 using plat::TInputEvent;
@@ -31,8 +33,8 @@ using plat::TPoint;
 using plat::TWindowId;
 
 const wchar_t kWindowClass[] = L"Mirandelle";
-// The size of the program's icon and cursor pictures at 96 dpi; their
-// resources also hold them at two and three times that.
+// The size of the program's cursor pictures at 96 dpi; its resource also
+// holds them at two and three times that.
 constexpr int kArtSize = 32;
 
 uint32_t ShiftNow() {
@@ -83,9 +85,9 @@ class TWin32Backend : public plat::TBackend {
 
   uint64_t NowMs() override { return GetTickCount64(); }
 
-  // The system's DPI: that of the main screen when the player logged on,
-  // where a window opens unless placed elsewhere.
-  int32_t DisplayScale() override { return FForcedScale ? FForcedScale : plat::ScaleForDpi(GetDpiForSystem()); }
+  // The scale at the system's DPI (the main screen's when the player logged
+  // on) on the main screen, where a window opens unless placed elsewhere.
+  int32_t DisplayScale() override { return ScaleAt(plat::SystemDpi(), plat::WorkAreaAt({0, 0})); }
 
   bool PollEvent(TInputEvent& e) override {
     MSG msg;
@@ -131,7 +133,7 @@ class TWin32Backend : public plat::TBackend {
     // The frame is the desktop's at the system's DPI; a window that opens on a
     // screen of another DPI is fitted to it once made.
     RECT r{0, 0, p.Width, p.Height};
-    AdjustWindowRectExForDpi(&r, style, FALSE, ex, GetDpiForSystem());
+    plat::AdjustFrameForDpi(r, style, ex, plat::SystemDpi());
     int x = p.X + r.left, y = p.Y + r.top;
     if (p.Centered) {
       RECT work{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
@@ -155,7 +157,7 @@ class TWin32Backend : public plat::TBackend {
     const int32_t scale = std::max(1, p.Scale);
     FWindows[id] = {h, p.Kind, nullptr, false, scale, p.Width / scale, p.Height / scale, style, ex};
     FIds[h] = id;
-    FollowDpi(h, GetDpiForWindow(h), nullptr);
+    FollowDpi(h, plat::WindowDpi(h), nullptr);
     return id;
   }
 
@@ -222,10 +224,10 @@ class TWin32Backend : public plat::TBackend {
   // one handle, and each window shows the size for its own scale.
   plat::TCursorHandle ResourceCursor(std::string_view name) override {
     std::wstring wide = plat::ToWide(name);
-    HCURSOR one = LoadCursorAt(wide, 1);
+    HCURSOR one = LoadCursorAt(wide, kArtSize);
     if (!one) return 0;
     auto handle = reinterpret_cast<plat::TCursorHandle>(one);
-    FResourceCursors[handle] = {wide, {{1, one}}};
+    FResourceCursors[handle] = {wide, {{kArtSize, one}}};
     return handle;
   }
 
@@ -264,7 +266,7 @@ class TWin32Backend : public plat::TBackend {
     POINT p{0, 0};
     GetCursorPos(&p);
     HWND under = GetCapture() ? GetCapture() : WindowFromPoint(p);
-    ::SetCursor(Shown(FCursor, ScaleOf(under)));
+    ::SetCursor(Shown(FCursor, CursorSize(under)));
   }
 
   // Unicode text, and the same in code page 1252 for programs that read only
@@ -320,12 +322,13 @@ class TWin32Backend : public plat::TBackend {
     int32_t Scale = 1;                        // device pixels per logical pixel of the form
     int32_t LogicalWidth = 0, LogicalHeight = 0;  // the client area, in logical pixels
     DWORD Style = 0, ExStyle = 0;
+    UINT Dpi = 96;                            // of its screen, as last told
   };
 
-  // One cursor resource, loaded in the size of each scale it is shown at.
+  // One cursor resource, loaded in each size it is shown at.
   struct TCursorFamily {
     std::wstring Name;
-    std::map<int32_t, HCURSOR> Sizes;
+    std::map<int, HCURSOR> Sizes;  // by width in pixels
   };
 
   TWindow* Find(TWindowId id) {
@@ -338,13 +341,6 @@ class TWin32Backend : public plat::TBackend {
     return it == FIds.end() ? FCreating : it->second;
   }
 
-  // The scale a window of ours is drawn at; the system's for any other.
-  int32_t ScaleOf(HWND h) {
-    auto it = FIds.find(h);
-    const TWindow* w = it == FIds.end() ? nullptr : Find(it->second);
-    return w ? w->Scale : DisplayScale();
-  }
-
   // The scale for a window's DPI, and the window sized for it: its client
   // area the form's logical size times the scale, its frame the desktop's at
   // that DPI, placed where Windows suggests (when it does) or where it is.
@@ -353,8 +349,12 @@ class TWin32Backend : public plat::TBackend {
   void FollowDpi(HWND h, UINT dpi, const RECT* suggested) {
     TWindow* w = Find(IdOf(h));
     if (!w) return;
-    const int32_t scale = ScaleAt(dpi);
-    SIZE size = OuterSize(*w, dpi);
+    w->Dpi = dpi;
+    const RECT work = suggested ? plat::WorkAreaAt({(suggested->left + suggested->right) / 2,
+                                                    (suggested->top + suggested->bottom) / 2})
+                                : plat::WorkAreaOf(h);
+    const int32_t scale = ScaleAt(dpi, work);
+    SIZE size = OuterSize(*w, dpi, work);
     RECT now{};
     GetWindowRect(h, &now);
     const RECT& at = suggested ? *suggested : now;
@@ -377,13 +377,16 @@ class TWin32Backend : public plat::TBackend {
     FQueue.push_back(e);
   }
 
-  int32_t ScaleAt(UINT dpi) const { return FForcedScale ? FForcedScale : plat::ScaleForDpi(dpi); }
+  // The scale at a DPI on the screen with that work area.
+  int32_t ScaleAt(UINT dpi, const RECT& work) const {
+    return FForcedScale ? FForcedScale : plat::ScaleForScreen(dpi, work);
+  }
 
   // The whole window at a DPI: the client area at the scale for it, in the desktop's frame for it.
-  SIZE OuterSize(const TWindow& w, UINT dpi) const {
-    const int32_t scale = ScaleAt(dpi);
+  SIZE OuterSize(const TWindow& w, UINT dpi, const RECT& work) const {
+    const int32_t scale = ScaleAt(dpi, work);
     RECT r{0, 0, w.LogicalWidth * scale, w.LogicalHeight * scale};
-    AdjustWindowRectExForDpi(&r, w.Style, FALSE, w.ExStyle, dpi);
+    plat::AdjustFrameForDpi(r, w.Style, w.ExStyle, dpi);
     return {r.right - r.left, r.bottom - r.top};
   }
 
@@ -392,15 +395,16 @@ class TWin32Backend : public plat::TBackend {
   bool SizeAtDpi(HWND h, UINT dpi, SIZE* size) {
     const TWindow* w = Find(IdOf(h));
     if (!w || !size) return false;
-    *size = OuterSize(*w, dpi);
+    // The window is mostly on the screen it goes to when Windows asks.
+    *size = OuterSize(*w, dpi, plat::WorkAreaOf(h));
     return true;
   }
 
   // The program's icon in the sizes the desktop shows at the window's DPI.
   void SetIcons(HWND h, UINT dpi) {
-    if (HICON large = Icon(GetSystemMetricsForDpi(SM_CXICON, dpi)))
+    if (HICON large = Icon(plat::MetricForDpi(SM_CXICON, dpi)))
       SendMessageW(h, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(large));
-    if (HICON little = Icon(GetSystemMetricsForDpi(SM_CXSMICON, dpi)))
+    if (HICON little = Icon(plat::MetricForDpi(SM_CXSMICON, dpi)))
       SendMessageW(h, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(little));
   }
 
@@ -410,17 +414,27 @@ class TWin32Backend : public plat::TBackend {
     return icon;
   }
 
-  HCURSOR LoadCursorAt(const std::wstring& name, int32_t scale) {
-    return static_cast<HCURSOR>(LoadImageW(FInstance, name.c_str(), IMAGE_CURSOR, kArtSize * scale, kArtSize * scale, 0));
+  HCURSOR LoadCursorAt(const std::wstring& name, int size) {
+    return static_cast<HCURSOR>(LoadImageW(FInstance, name.c_str(), IMAGE_CURSOR, size, size, 0));
   }
 
-  // What shows for a cursor of the platform's in a window of that scale.
-  HCURSOR Shown(plat::TCursorHandle cursor, int32_t scale) {
+  // The size of cursors in a window: Windows' for the player's pointer
+  // setting at the window's DPI, or at the DPI that the player's
+  // MIRANDELLE_SCALE stands for.
+  int CursorSize(HWND h) {
+    auto it = FIds.find(h);
+    const TWindow* w = it == FIds.end() ? nullptr : Find(it->second);
+    const UINT dpi = FForcedScale ? UINT(96 * FForcedScale) : w ? w->Dpi : plat::SystemDpi();
+    return plat::MetricForDpi(SM_CXCURSOR, dpi);
+  }
+
+  // What shows for a cursor of the platform's in a window whose cursors are that size.
+  HCURSOR Shown(plat::TCursorHandle cursor, int size) {
     auto it = FResourceCursors.find(cursor);
     if (it == FResourceCursors.end()) return reinterpret_cast<HCURSOR>(cursor);
-    HCURSOR& sized = it->second.Sizes[scale];
-    if (!sized) sized = LoadCursorAt(it->second.Name, scale);
-    return sized ? sized : it->second.Sizes[1];
+    HCURSOR& sized = it->second.Sizes[size];
+    if (!sized) sized = LoadCursorAt(it->second.Name, size);
+    return sized ? sized : it->second.Sizes[kArtSize];
   }
 
   static HGLOBAL Global(const void* data, size_t size) {
@@ -540,7 +554,7 @@ class TWin32Backend : public plat::TBackend {
       case WM_MBUTTONUP: Mouse(TInputEvent::MouseUp, h, lp, 2); return 0;
       case WM_SETCURSOR:
         if (LOWORD(lp) != HTCLIENT) break;
-        ::SetCursor(Shown(FCursor, ScaleOf(h)));
+        ::SetCursor(Shown(FCursor, CursorSize(h)));
         return TRUE;
       case WM_GETDPISCALEDSIZE: return SizeAtDpi(h, UINT(wp), reinterpret_cast<SIZE*>(lp));
       case WM_DPICHANGED:

@@ -1,10 +1,13 @@
 // The Win32 back end on a display (Wine in Xvfb: tests/win32/on_display.py): a window
-// follows the DPI of its screen, and the mouse, the cursor and the icon follow its scale.
+// follows the DPI of its screen, with each Windows's calls, and the mouse, the cursor and
+// the icon follow its scale.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/ui/menus.h"
@@ -14,6 +17,8 @@
 // Last, so that its macros cannot rewrite the platform's names.
 #include <windows.h>
 #undef CreateWindow
+
+#include "platform/drivers/win32/dpi.h"
 
 namespace {
 
@@ -57,10 +62,14 @@ class Win32BackendTest : public ::testing::Test {
     Window = FindWindowW(L"Mirandelle", L"Essai");
     ASSERT_NE(Window, nullptr);
   }
-  void TearDown() override {
+  void Stop() {
     App.reset();
     Backend.reset();
+  }
+  void TearDown() override {
+    Stop();
     _putenv_s("MIRANDELLE_SCALE", "");
+    LimitDpiCalls(TDpiCalls::Windows10);
   }
 
   // What Windows sends when the window has gone to a screen of that DPI, with the place it suggests.
@@ -141,6 +150,40 @@ TEST_F(Win32BackendTest, AWindowMovedToAScreenOfTwiceTheDpiIsDrawnAnewAtTwiceIts
   EXPECT_EQ(Shown(kPad.Right - 1, kPad.Bottom - 1), clRed);
 }
 
+// The screen (tests/win32/on_display.py) is 2048 x 1400: the main window fits at 3.
+TEST_F(Win32BackendTest, AtEachDpiTheNearestScaleIsTakenWhenTheGameFits) {
+  Start();
+  const std::pair<UINT, int32_t> cases[] = {{120, 1}, {144, 2}, {168, 2}, {192, 2}, {240, 3}, {96, 1}};
+  for (auto [dpi, scale] : cases) {
+    DpiChanged(dpi, {40, 30, 300, 200});
+    EXPECT_EQ(Form->Scale(), scale) << dpi;
+    EXPECT_EQ(ClientSize().cx, scale * kWidth) << dpi;
+    EXPECT_EQ(Shown(scale * kPad.Right - 1, scale * kPad.Bottom - 1), clRed) << dpi;
+  }
+}
+
+// Windows 8.1 has no DPI of a window (its monitor's comes from shcore) and 7
+// not even that (one DPI for every screen), and both draw frames at the
+// system's DPI: the same windows and icons come out of their calls.
+TEST_F(Win32BackendTest, WindowsSevenAndEightOnesCallsGiveTheSameWindows) {
+  for (TDpiCalls calls : {TDpiCalls::Windows7, TDpiCalls::Windows81, TDpiCalls::Windows10}) {
+    LimitDpiCalls(calls);
+    ASSERT_EQ(DpiCalls(), calls);
+    Start();
+    EXPECT_EQ(SystemDpi(), 96u);
+    EXPECT_EQ(WindowDpi(Window), 96u);
+    EXPECT_EQ(ClientSize().cx, kWidth);
+    EXPECT_EQ(ClientSize().cy, kHeight);
+    DpiChanged(192, {40, 30, 300, 200});
+    EXPECT_EQ(Form->Scale(), 2);
+    EXPECT_EQ(ClientSize().cx, 2 * kWidth);
+    EXPECT_EQ(ClientSize().cy, 2 * kHeight);
+    auto big = reinterpret_cast<HICON>(SendMessageW(Window, WM_GETICON, ICON_BIG, 0));
+    EXPECT_EQ(PictureOf(big).Width, 2 * GetSystemMetrics(SM_CXICON));
+    Stop();
+  }
+}
+
 TEST_F(Win32BackendTest, AtTwoTheMouseReachesControlsInTheirLogicalPixels) {
   Start();
   DpiChanged(192, {0, 0, 2 * kWidth, 2 * kHeight});
@@ -155,7 +198,7 @@ TEST_F(Win32BackendTest, AtTwoTheMouseReachesControlsInTheirLogicalPixels) {
   EXPECT_EQ(Pad->Presses[1].Y, kPad.Height() - 1);
 }
 
-TEST_F(Win32BackendTest, TheHandCursorAndTheIconComeInTheSizeForTheScale) {
+TEST_F(Win32BackendTest, TheHandCursorAndTheIconComeInTheSizesWindowsGivesAtTheDpi) {
   Start();
   TCursorHandle hand = Backend->ResourceCursor("HAND");
   ASSERT_NE(hand, 0u);
@@ -165,18 +208,20 @@ TEST_F(Win32BackendTest, TheHandCursorAndTheIconComeInTheSizeForTheScale) {
     return PictureOf(GetCursor());
   };
   auto icon = [&] { return PictureOf(reinterpret_cast<HICON>(SendMessageW(Window, WM_GETICON, ICON_BIG, 0))); };
-  struct TCase {
-    UINT Dpi;
-    int Size, HotX, HotY;
-  };
-  // The hot spot in the middle of its pixel's block, as the drawings have it.
-  for (TCase c : {TCase{192, 64, 11, 1}, TCase{288, 96, 16, 1}, TCase{96, 32, 5, 0}}) {
-    DpiChanged(c.Dpi, {0, 0, 100, 100});
+  // Each drawing's hot spot, in the middle of its pixel's block.
+  const std::map<int, TPoint> drawn{{32, {5, 0}}, {64, {11, 1}}, {96, {16, 1}}};
+  // The size Windows gives pointers at the window's DPI (Wine: 32, 48, 64 and
+  // 64 at 96, 144, 192 and 288), a drawing's own where there is one.
+  for (UINT dpi : {192u, 144u, 288u, 96u}) {
+    DpiChanged(dpi, {0, 0, 100, 100});
+    const int size = MetricForDpi(SM_CXCURSOR, dpi);
     TPicture cursor = cursorShown();
-    EXPECT_EQ(cursor.Width, c.Size) << c.Dpi;
-    EXPECT_EQ(cursor.HotX, c.HotX) << c.Dpi;
-    EXPECT_EQ(cursor.HotY, c.HotY) << c.Dpi;
-    EXPECT_EQ(icon().Width, GetSystemMetricsForDpi(SM_CXICON, c.Dpi)) << c.Dpi;
+    EXPECT_EQ(cursor.Width, size) << dpi;
+    if (auto d = drawn.find(size); d != drawn.end()) {
+      EXPECT_EQ(cursor.HotX, d->second.X) << dpi;
+      EXPECT_EQ(cursor.HotY, d->second.Y) << dpi;
+    }
+    EXPECT_EQ(icon().Width, MetricForDpi(SM_CXICON, dpi)) << dpi;
   }
   Backend->DestroyCursor(hand);
 }
@@ -190,6 +235,12 @@ TEST_F(Win32BackendTest, ThePlayersScaleHoldsWhateverTheScreensDpi) {
   EXPECT_EQ(Form->Scale(), 2);
   EXPECT_EQ(ClientSize().cx, 2 * kWidth);
   EXPECT_EQ(ClientSize().cy, 2 * kHeight);
+  // The pointer's size is the one for the DPI that the scale stands for.
+  TCursorHandle hand = Backend->ResourceCursor("HAND");
+  Backend->SetCursor(hand);
+  SendMessageW(Window, WM_SETCURSOR, reinterpret_cast<WPARAM>(Window), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+  EXPECT_EQ(PictureOf(GetCursor()).Width, MetricForDpi(SM_CXCURSOR, 192));
+  Backend->DestroyCursor(hand);
 }
 
 TEST_F(Win32BackendTest, ARefusedScaleIsSaidOnceAndTheGameIsDrawnAtOne) {

@@ -1,0 +1,113 @@
+# The browser back end, built with emscripten (emcmake cmake): WebAssembly and
+# its glue, the page beside them. It asks nothing of the host's packages: the
+# host's SDL2 and fontconfig would be found by pkg-config and are not ours.
+set(WEB_DRIVER_DIR ${CMAKE_CURRENT_LIST_DIR})
+
+# The code throws and catches: the browser's own exceptions are far smaller
+# and faster than emscripten's JavaScript ones. -Os for size; -flto breaks
+# the link with this emscripten.
+add_compile_options(-fwasm-exceptions)
+add_link_options(-fwasm-exceptions)
+if(CMAKE_BUILD_TYPE STREQUAL "Release")
+  add_compile_options(-Os)
+endif()
+
+# The text engine (glyphs rasterised once by the browser) and the system's calls.
+set(DRIVER_SYSTEM_SOURCES ${WEB_DRIVER_DIR}/text.cpp ${WEB_DRIVER_DIR}/system.cpp)
+set(DRIVER_SYSTEM_LIBRARIES "")
+
+# The program: mirandelle.js and mirandelle.wasm, and the page that starts
+# them, in site/ of the build: the static files to serve, and nothing else.
+set(WEB_SITE_DIR ${CMAKE_BINARY_DIR}/site)
+function(driver_program)
+  # Only the 1x art goes into the program: the larger strips would double
+  # what every start downloads, for screens that may never ask for them. The
+  # page fetches the drawings for its scale (site/art/) into slots kept for
+  # them; icons and cursor pictures are not shown in a page.
+  set(web_resources ${RESOURCE_FILES})
+  list(FILTER web_resources EXCLUDE REGEX "@[0-9]+x\\.")
+  set(web_later ${RESOURCE_FILES})
+  list(FILTER web_later INCLUDE REGEX "/(cards|logo)@[0-9]+x\\.bmp$")
+  string(REPLACE ";" "|" web_list "${web_resources}")
+  string(REPLACE ";" "|" web_later_list "${web_later}")
+  set(web_embed ${CMAKE_BINARY_DIR}/embedded_resources_web.cpp)
+  add_custom_command(
+    OUTPUT ${web_embed}
+    COMMAND ${CMAKE_COMMAND} -DOUT=${web_embed} "-DFILES=${web_list}" "-DLATER=${web_later_list}"
+      -P ${WEB_DRIVER_DIR}/embed.cmake
+    DEPENDS ${web_resources} ${web_later} ${WEB_DRIVER_DIR}/embed.cmake
+    COMMENT "Embedding the 1x resources, with room for the larger art"
+    VERBATIM)
+  set_property(TARGET resources PROPERTY SOURCES ${web_embed})
+  set(art_out "")
+  foreach(f ${web_later})
+    get_filename_component(n ${f} NAME)
+    add_custom_command(OUTPUT ${WEB_SITE_DIR}/art/${n}
+      COMMAND ${CMAKE_COMMAND} -E copy ${f} ${WEB_SITE_DIR}/art/${n}
+      DEPENDS ${f} VERBATIM)
+    list(APPEND art_out ${WEB_SITE_DIR}/art/${n})
+  endforeach()
+
+  add_library(driver_display STATIC ${WEB_DRIVER_DIR}/web_backend.cpp)
+  target_link_libraries(driver_display PUBLIC platform)
+  add_executable(mirandelle ${WEB_DRIVER_DIR}/main.cpp)
+  target_link_libraries(mirandelle PRIVATE app driver_display)
+  set_target_properties(mirandelle PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${WEB_SITE_DIR})
+  target_link_options(mirandelle PRIVATE
+    --js-library ${WEB_DRIVER_DIR}/library.js
+    -sALLOW_MEMORY_GROWTH=1 -sENVIRONMENT=web -sEXIT_RUNTIME=0
+    -sEXPORTED_FUNCTIONS=_main,_web_art_slots -sINCOMING_MODULE_JS_API=preRun,print,printErr
+    -sTEXTDECODER=2 -sSUPPORT_LONGJMP=0 -sDYNAMIC_EXECUTION=0 $<$<CONFIG:Release>:-Os>)
+  set_property(TARGET mirandelle APPEND PROPERTY LINK_DEPENDS ${WEB_DRIVER_DIR}/library.js)
+
+  # The page, its script and style, the font and its licence beside the program.
+  set(page_files index.html page.js page.css)
+  set(page_out "")
+  foreach(f ${page_files})
+    add_custom_command(OUTPUT ${WEB_SITE_DIR}/${f}
+      COMMAND ${CMAKE_COMMAND} -E copy ${WEB_DRIVER_DIR}/page/${f} ${WEB_SITE_DIR}/${f}
+      DEPENDS ${WEB_DRIVER_DIR}/page/${f} VERBATIM)
+    list(APPEND page_out ${WEB_SITE_DIR}/${f})
+  endforeach()
+  file(GLOB font_files CONFIGURE_DEPENDS ${WEB_DRIVER_DIR}/fonts/*)
+  foreach(f ${font_files})
+    get_filename_component(n ${f} NAME)
+    add_custom_command(OUTPUT ${WEB_SITE_DIR}/fonts/${n}
+      COMMAND ${CMAKE_COMMAND} -E copy ${f} ${WEB_SITE_DIR}/fonts/${n}
+      DEPENDS ${f} VERBATIM)
+    list(APPEND page_out ${WEB_SITE_DIR}/fonts/${n})
+  endforeach()
+  # The program's icon is the page's.
+  add_custom_command(OUTPUT ${WEB_SITE_DIR}/favicon.ico
+    COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/resources/mirandelle.ico ${WEB_SITE_DIR}/favicon.ico
+    DEPENDS ${CMAKE_SOURCE_DIR}/resources/mirandelle.ico VERBATIM)
+  list(APPEND page_out ${WEB_SITE_DIR}/favicon.ico)
+  add_custom_target(web_page ALL DEPENDS ${page_out} ${art_out})
+  add_dependencies(mirandelle web_page)
+endfunction()
+
+# GoogleTest built with em++; the test programs run under node.
+macro(driver_test_tools)
+  set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
+  set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+  add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+  set(CMAKE_CROSSCOMPILING_EMULATOR node --no-experimental-fetch)
+  set(TEST_DISCOVERY PRE_TEST)
+endmacro()
+
+# The page in a real browser, driven over its DevTools protocol. The desktop's
+# end-to-end tests drive a program in an X server: they have none here.
+function(driver_tests)
+  file(GLOB x11_tests CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/e2e/test_*.py)
+  foreach(t ${x11_tests})
+    get_filename_component(name ${t} NAME_WE)
+    set_tests_properties(e2e_${name} PROPERTIES DISABLED TRUE)
+  endforeach()
+  file(GLOB WEB_TESTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/web/test_*.py)
+  foreach(t ${WEB_TESTS})
+    get_filename_component(name ${t} NAME_WE)
+    add_test(NAME web_${name} COMMAND ${Python3_EXECUTABLE} ${t})
+    set_tests_properties(web_${name} PROPERTIES LABELS e2e TIMEOUT 300 RUN_SERIAL TRUE
+      ENVIRONMENT "MIRANDELLE_WEB=${WEB_SITE_DIR}")
+  endforeach()
+endfunction()

@@ -1,0 +1,33 @@
+# Writes the web program's resources: each file of FILES as a named byte
+# array, as tools/embed.cmake does, and for each file of LATER (the art for
+# larger scales) a slot of its size, zeros until the page fills it with the
+# file fetched when the screen asks for it. Zeros take no room in the program
+# file, and a slot never filled reads as a picture that is not there.
+set(body "// Generated at build time from resources/ and the window layouts.\n#include <cstddef>\n#include <cstdint>\n#include <string_view>\n\nnamespace plat {\nstruct TEmbeddedResource { std::string_view Name; const uint8_t* Data; size_t Size; };\n")
+set(table "")
+set(slots "")
+set(i 0)
+string(REPLACE "|" ";" FILES "${FILES}")
+string(REPLACE "|" ";" LATER "${LATER}")
+foreach(f IN LISTS FILES)
+  get_filename_component(name ${f} NAME)
+  file(READ ${f} hex HEX)
+  string(LENGTH "${hex}" hexlen)
+  math(EXPR size "${hexlen} / 2")
+  string(REGEX REPLACE "([0-9a-f][0-9a-f])" "\\\\x\\1" bytes "${hex}")
+  string(APPEND body "alignas(16) static const uint8_t kRes${i}[] = \"${bytes}\";\n")
+  string(APPEND table "  {\"${name}\", kRes${i}, ${size}},\n")
+  math(EXPR i "${i} + 1")
+endforeach()
+foreach(f IN LISTS LATER)
+  get_filename_component(name ${f} NAME)
+  file(SIZE ${f} size)
+  string(APPEND body "alignas(16) static uint8_t kRes${i}[${size}];\n")
+  string(APPEND table "  {\"${name}\", kRes${i}, ${size}},\n")
+  string(APPEND slots "  {\"${name}\", kRes${i}, ${size}},\n")
+  math(EXPR i "${i} + 1")
+endforeach()
+string(APPEND body "extern const TEmbeddedResource kEmbeddedResources[];\nextern const size_t kEmbeddedResourceCount;\nconst TEmbeddedResource kEmbeddedResources[] = {\n${table}  {\"\", nullptr, 0}};\nconst size_t kEmbeddedResourceCount = ${i};\n}  // namespace plat\n\n")
+string(APPEND body "// The slots the page fills: name, where, how many bytes; a null name ends them.\nstruct TWebArtSlot { const char* Name; uint8_t* Data; size_t Size; };\nusing namespace plat;\nstatic const TWebArtSlot kSlots[] = {\n${slots}  {nullptr, nullptr, 0}};\nextern \"C\" __attribute__((used, visibility(\"default\"))) const TWebArtSlot* web_art_slots() { return kSlots; }\n")
+file(WRITE ${OUT}.tmp "${body}")
+file(COPY_FILE ${OUT}.tmp ${OUT} ONLY_IF_DIFFERENT)

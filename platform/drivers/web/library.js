@@ -1,0 +1,355 @@
+// The page's side of the browser back end: canvases, DOM events, the timer, the glyph canvas.
+mergeInto(LibraryManager.library, {
+  $Web: {
+    stage: null,      // the element the windows are placed in: the program's screen
+    canvases: {},     // window id -> canvas
+    width: 0, height: 0, scale: 1,  // the stage in device pixels, and the program's scale
+    timer: 0,
+    listening: false,
+    glyphCanvas: null, glyphBits: null,
+
+    // A point of the page on the stage, in device pixels: the stage is
+    // scaled by CSS to fit the viewport, the program never knows it.
+    toStage: function(ev) {
+      var r = Web.stage.getBoundingClientRect();
+      var kx = r.width > 0 ? Web.width / r.width : 1, ky = r.height > 0 ? Web.height / r.height : 1;
+      return [Math.floor((ev.clientX - r.left) * kx), Math.floor((ev.clientY - r.top) * ky)];
+    },
+    windowOf: function(target) {
+      return target && target.dataset && target.parentNode === Web.stage && target.dataset.window ? +target.dataset.window : 0;
+    },
+    shiftOf: function(ev) {
+      return (ev.shiftKey ? 1 : 0) | (ev.altKey ? 2 : 0) | (ev.ctrlKey ? 4 : 0);
+    },
+
+    // The stage keeps the game's shape and is scaled down, never up, to fit
+    // the viewport; nothing ever scrolls.
+    fit: function() {
+      if (!Web.stage || !Web.width) return;
+      var w = Web.width / Web.scale, h = Web.height / Web.scale;
+      var k = Math.min(1, window.innerWidth / w, window.innerHeight / h);
+      var s = Web.stage.style;
+      s.width = w + 'px';
+      s.height = h + 'px';
+      s.transform = 'scale(' + k + ')';
+      // Whole pixels: a window between two pixels would be resampled.
+      s.left = Math.max(0, Math.floor((window.innerWidth - w * k) / 2)) + 'px';
+      s.top = Math.max(0, Math.floor((window.innerHeight - h * k) / 2)) + 'px';
+    },
+
+    // Each change of the buttons is a press or a release, in the program's
+    // order (left, right, middle); a second button pressed while one is held
+    // comes as a move, as pointer events have it.
+    buttons: 0,       // the DOM's buttons (1 left, 2 right, 4 middle) whose press the program took
+    sendButtons: function(now, id, p, shift) {
+      [[1, 0], [2, 1], [4, 2]].forEach(function(b) {
+        var was = Web.buttons & b[0], is = now & b[0];
+        if (was === is) return;
+        Web.buttons ^= b[0];
+        _web_pointer(is ? 1 : 2, id, p[0], p[1], b[1], shift);
+      });
+    },
+    onPointer: function(ev) {
+      if (!ev.isPrimary) return;
+      if (ev.type === 'pointerdown') {
+        // A press off the game's windows is the page's, unless the game holds the pointer.
+        if (!Web.buttons && !Web.windowOf(ev.target)) return;
+        ev.preventDefault();
+        // The window holds the pointer while a button is down, as on the
+        // desktop: its release comes back even from outside the page.
+        if (!Web.buttons) try { ev.target.setPointerCapture(ev.pointerId); } catch (e) {}
+        if (!Web.buttons) Web.startHold(ev);
+      } else {
+        Web.followHold(ev);
+      }
+      var p = Web.toStage(ev);
+      var id = Web.windowOf(document.elementFromPoint(ev.clientX, ev.clientY));
+      var now = ev.type === 'pointercancel' ? 0 : ev.buttons;
+      if (ev.type === 'pointermove') _web_pointer(0, id, p[0], p[1], 0, Web.shiftOf(ev));
+      // New presses only on the game's windows, or while it holds the pointer.
+      var may = ev.type === 'pointerdown' || (ev.type === 'pointermove' && Web.buttons) ? 7 : 0;
+      Web.sendButtons(now & (Web.buttons | may), id, p, Web.shiftOf(ev));
+    },
+    // A finger or pen held still for half a second asks for the game's menu
+    // there, as a right click would (the program opens it only where a control
+    // has one); the browser's own menu never shows over the game.
+    hold: null,       // {id, clientX, clientY, timer} of the touch that may become a long press
+    holdMs: 500, holdSlop: 8,
+    startHold: function(ev) {
+      Web.endHold();
+      if (ev.pointerType !== 'touch' && ev.pointerType !== 'pen') return;
+      var hold = {id: ev.pointerId, clientX: ev.clientX, clientY: ev.clientY};
+      hold.timer = setTimeout(function() {
+        Web.hold = null;
+        var p = Web.toStage(hold);
+        _web_context_menu(Web.windowOf(document.elementFromPoint(hold.clientX, hold.clientY)), p[0], p[1]);
+      }, Web.holdMs);
+      Web.hold = hold;
+    },
+    endHold: function() {
+      if (Web.hold) clearTimeout(Web.hold.timer);
+      Web.hold = null;
+    },
+    followHold: function(ev) {
+      var h = Web.hold;
+      if (!h || ev.pointerId !== h.id) return;
+      if (ev.type !== 'pointermove' || Math.abs(ev.clientX - h.clientX) > Web.holdSlop || Math.abs(ev.clientY - h.clientY) > Web.holdSlop)
+        Web.endHold();
+    },
+    onContextMenu: function(ev) {
+      if (Web.windowOf(ev.target) || Web.buttons) ev.preventDefault();
+    },
+    // The keys the game takes keep their browser meaning (scrolling, moving
+    // the focus) from happening; Alt and the system key stay the browser's.
+    gameKeys: [8, 9, 13, 27, 32, 33, 34, 35, 36, 37, 38, 39, 40, 93, 121],
+    onKey: function(ev) {
+      if (ev.altKey || ev.metaKey) return;
+      var down = ev.type === 'keydown';
+      var key = ev.keyCode;
+      if (!key) return;
+      if (!ev.ctrlKey && Web.gameKeys.indexOf(key) >= 0) ev.preventDefault();
+      _web_key(down ? 1 : 0, key, ev.repeat ? 1 : 0, Web.shiftOf(ev));
+      if (down && !ev.ctrlKey && ev.key && ev.key.length === 1) {
+        var c = ev.key.charCodeAt(0);
+        if (c >= 32 && c <= 255) _web_char(c);
+      }
+    },
+    // The browser's zoom changes the density too, and comes as a resize.
+    onResize: function() { Web.fit(); Web.onScale(); },
+    // A page moved to a screen of another density (or zoomed) draws its
+    // windows anew at the new whole scale, once the art for it is in.
+    scaleQuery: null,
+    watchScale: function(on) {
+      if (Web.scaleQuery) Web.scaleQuery.removeEventListener('change', Web.onScale);
+      Web.scaleQuery = null;
+      if (!on) return;
+      Web.scaleQuery = window.matchMedia('(resolution: ' + window.devicePixelRatio + 'dppx)');
+      Web.scaleQuery.addEventListener('change', Web.onScale);
+    },
+    onScale: function() {
+      Web.watchScale(true);
+      var k = Module['screenScale'] ? Module['screenScale']() : 1;
+      if (k === Module['deviceScale']) return;
+      Module['loadArt'](k).then(function() {
+        if (!Web.listening || k !== Module['screenScale']()) return;
+        Module['deviceScale'] = k;
+        _web_scale(k);
+      });
+    },
+    handlers: function() {
+      return [[document, 'pointerdown', Web.onPointer], [document, 'pointermove', Web.onPointer],
+              [document, 'pointerup', Web.onPointer], [document, 'pointercancel', Web.onPointer],
+              [document, 'contextmenu', Web.onContextMenu], [document, 'keydown', Web.onKey],
+              [document, 'keyup', Web.onKey], [window, 'resize', Web.onResize]];
+    },
+    ensureStage: function() {
+      if (!Web.stage) Web.stage = document.getElementById('stage');
+      return Web.stage;
+    },
+  },
+
+  // The scale the page chose for its art (page.js), which the windows are drawn at.
+  web_device_scale: function() { return Module['deviceScale'] || 1; },
+
+  web_listen__deps: ['$Web'],
+  web_listen: function(on) {
+    Web.ensureStage();
+    if (!!on === Web.listening) return;
+    Web.listening = !!on;
+    Web.buttons = 0;
+    Web.endHold();
+    Web.handlers().forEach(function(h) {
+      if (on) h[0].addEventListener(h[1], h[2]); else h[0].removeEventListener(h[1], h[2]);
+    });
+    Web.watchScale(on);
+    document.body.classList.toggle('ended', !on);
+  },
+
+  web_stage__deps: ['$Web'],
+  web_stage: function(width, height, scale) {
+    Web.ensureStage();
+    Web.width = width;
+    Web.height = height;
+    Web.scale = scale;
+    Web.fit();
+  },
+
+  web_window_create__deps: ['$Web'],
+  web_window_create: function(id, kind, width, height, scale) {
+    var c = document.createElement('canvas');
+    c.width = width;
+    c.height = height;
+    c.style.width = width / scale + 'px';
+    c.style.height = height / scale + 'px';
+    c.dataset.window = id;
+    c.className = ['window', 'popup', 'hint'][kind] || 'window';
+    c.hidden = true;
+    Web.canvases[id] = c;
+    Web.ensureStage().appendChild(c);
+  },
+
+  web_window_resize__deps: ['$Web'],
+  web_window_resize: function(id, width, height, scale) {
+    var c = Web.canvases[id];
+    if (!c) return;
+    c.width = width;
+    c.height = height;
+    c.style.width = width / scale + 'px';
+    c.style.height = height / scale + 'px';
+  },
+
+  web_window_place__deps: ['$Web'],
+  web_window_place: function(id, x, y) {
+    var c = Web.canvases[id];
+    if (!c) return;
+    c.style.left = x / Web.scale + 'px';
+    c.style.top = y / Web.scale + 'px';
+  },
+
+  web_window_show__deps: ['$Web'],
+  web_window_show: function(id, visible) {
+    var c = Web.canvases[id];
+    if (!c) return;
+    c.hidden = !visible;
+    // The newest window shown is on top, as on a desktop.
+    if (visible) Web.stage.appendChild(c);
+  },
+
+  web_window_destroy__deps: ['$Web'],
+  web_window_destroy: function(id) {
+    var c = Web.canvases[id];
+    if (c) c.remove();
+    delete Web.canvases[id];
+  },
+
+  web_set_title: function(text) { document.title = UTF8ToString(text); },
+
+  web_present__deps: ['$Web'],
+  web_present: function(id, rgba, x, y, width, height) {
+    var c = Web.canvases[id];
+    if (!c) return;
+    var bytes = new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4);
+    c.getContext('2d').putImageData(new ImageData(bytes, width, height), x, y);
+  },
+
+  web_set_cursor__deps: ['$Web'],
+  web_set_cursor: function(kind) {
+    var names = ['default', 'default', 'pointer', 'text', 'crosshair', 'wait', 'none'];
+    Web.ensureStage().style.cursor = names[kind] || 'default';
+  },
+
+  web_message__deps: ['$Web'],
+  web_message: function(title, text) {
+    var box = document.getElementById('message');
+    if (!box) return;
+    box.querySelector('.title').textContent = UTF8ToString(title);
+    box.querySelector('.text').textContent = UTF8ToString(text);
+    box.hidden = false;
+  },
+
+  // Only inside a user's gesture: the program is turned in the DOM handler.
+  web_clipboard__deps: ['web_message'],
+  web_clipboard: function(text, refused) {
+    if (!navigator.clipboard || !navigator.clipboard.writeText) return 0;
+    var message = UTF8ToString(refused), title = document.title;
+    navigator.clipboard.writeText(UTF8ToString(text)).catch(function() {
+      var box = document.getElementById('message');
+      if (!box) return;
+      box.querySelector('.title').textContent = title;
+      box.querySelector('.text').textContent = message;
+      box.hidden = false;
+    });
+    return 1;
+  },
+
+  // A new tab, in a user's gesture; null when the browser refused it. Opened
+  // with the opener (noopener would hide whether it opened at all), then cut
+  // from it, so that the page opened cannot navigate the game's.
+  web_open: function(url) {
+    var w = window.open(UTF8ToString(url), '_blank');
+    if (!w) return 0;
+    try { w.opener = null; } catch (e) {}
+    return 1;
+  },
+
+  web_set_timeout__deps: ['$Web'],
+  web_set_timeout: function(ms) {
+    if (Web.timer) clearTimeout(Web.timer);
+    Web.timer = 0;
+    if (ms >= 0) Web.timer = setTimeout(function() { Web.timer = 0; _web_timer(); }, Math.ceil(ms));
+  },
+
+  web_ended__deps: ['$Web'],
+  web_ended: function() {
+    var ended = document.getElementById('ended');
+    if (ended) ended.hidden = false;
+  },
+
+  // One glyph drawn white on transparent, its coverage read back from the
+  // alpha: the canvas draws each glyph once, the program blends it from then on.
+  web_glyph__deps: ['$Web'],
+  web_glyph: function(cp, em, bold, italic, escapement, info) {
+    var c = Web.glyphCanvas;
+    if (!c) c = Web.glyphCanvas = document.createElement('canvas');
+    var ctx = c.getContext('2d', {willReadFrequently: true});
+    var font = (italic ? 'italic ' : '') + (bold ? 'bold ' : '') + em + 'px "Mirandelle Sans"';
+    var ch = String.fromCodePoint(cp);
+    ctx.font = font;
+    var m = ctx.measureText(ch);
+    // Only the glyph's box is drawn and read back, with a pixel to spare on
+    // each side (anti-aliasing); a turned glyph fits a square about the pen.
+    var x0, y0, w, h;
+    if (escapement) {
+      var r = Math.ceil(em * 1.5) + 2;
+      x0 = y0 = -r;
+      w = h = 2 * r;
+    } else {
+      x0 = Math.floor(-m.actualBoundingBoxLeft) - 1;
+      y0 = Math.floor(-m.actualBoundingBoxAscent) - 1;
+      w = Math.max(1, Math.ceil(m.actualBoundingBoxRight) + 1 - x0);
+      h = Math.max(1, Math.ceil(m.actualBoundingBoxDescent) + 1 - y0);
+    }
+    w = Math.min(w, 4096);
+    h = Math.min(h, 4096);
+    if (c.width < w || c.height < h) {
+      c.width = Math.max(c.width, w);
+      c.height = Math.max(c.height, h);
+      ctx.font = font;  // a canvas resized forgets its state
+    }
+    ctx.setTransform(1, 0, 0, 1, -x0, -y0);
+    ctx.clearRect(x0, y0, w, h);
+    ctx.fillStyle = '#fff';
+    ctx.textBaseline = 'alphabetic';
+    ctx.textAlign = 'left';
+    if (escapement) ctx.rotate(-escapement * Math.PI / 1800);
+    ctx.fillText(ch, 0, 0);
+    var data = ctx.getImageData(0, 0, w, h).data;
+    // The coverage's own bounds inside the box.
+    var bx0 = w, by0 = h, bx1 = -1, by1 = -1;
+    for (var y = 0; y < h; ++y)
+      for (var x = 0; x < w; ++x)
+        if (data[(y * w + x) * 4 + 3]) {
+          if (x < bx0) bx0 = x;
+          if (x > bx1) bx1 = x;
+          if (y < by0) by0 = y;
+          if (y > by1) by1 = y;
+        }
+    var bw = bx1 >= bx0 ? bx1 - bx0 + 1 : 0, bh = by1 >= by0 ? by1 - by0 + 1 : 0;
+    var bits = new Uint8Array(bw * bh);
+    for (var y = 0; y < bh; ++y)
+      for (var x = 0; x < bw; ++x) bits[y * bw + x] = data[((y + by0) * w + x + bx0) * 4 + 3];
+    Web.glyphBits = bits;
+    HEAP32[info >> 2] = x0 + bx0;
+    HEAP32[(info >> 2) + 1] = -(y0 + by0);
+    HEAP32[(info >> 2) + 2] = bw;
+    HEAP32[(info >> 2) + 3] = bh;
+    HEAP32[(info >> 2) + 4] = Math.round(m.width);
+    return bw * bh;
+  },
+
+  web_glyph_copy__deps: ['$Web'],
+  web_glyph_copy: function(dst) {
+    HEAPU8.set(Web.glyphBits, dst);
+    Web.glyphBits = null;
+  },
+});

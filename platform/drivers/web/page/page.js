@@ -1,0 +1,69 @@
+// Starts the game: its face and its program (the next script) load side by side, the program runs once both are in.
+'use strict';
+(function() {
+  var faces = [
+    ['fonts/MirandelleSans-Regular.woff2', {}],
+    ['fonts/MirandelleSans-Bold.woff2', {weight: 'bold'}],
+    ['fonts/MirandelleSans-BoldItalic.woff2', {weight: 'bold', style: 'italic'}],
+  ].map(function(f) {
+    var face = new FontFace('Mirandelle Sans', 'url(' + f[0] + ')', f[1]);
+    document.fonts.add(face);
+    return face.load();
+  });
+  var fontsLoaded = Promise.all(faces);
+
+  // The windows are drawn at the screen's whole number of pixels per CSS
+  // pixel (CSS scales the rest), with the art drawn for it when there is
+  // some: fetched only by such screens, into the room the program keeps.
+  function screenScale() { return Math.max(1, Math.min(3, Math.round(window.devicePixelRatio || 1))); }
+  function fetchArt(scale) {
+    return Promise.all(scale === 1 ? [] : ['cards', 'logo'].map(function(name) {
+      var file = name + '@' + scale + 'x.bmp';
+      return fetch('art/' + file).then(function(r) {
+        if (!r.ok) throw new Error(file + ': ' + r.status);
+        return r.arrayBuffer();
+      }).then(function(bytes) { return [file, new Uint8Array(bytes)]; }, function(e) { console.warn(e); return null; });
+    }));
+  }
+
+  // Each drawing into its slot, when it has the size the program expects
+  // (a slot left empty reads as no drawing: the 1x art is enlarged instead).
+  function fillArt(drawings) {
+    var slot = Module._web_art_slots();
+    for (;; slot += 12) {
+      var name = HEAPU32[slot >> 2], data = HEAPU32[(slot >> 2) + 1], size = HEAPU32[(slot >> 2) + 2];
+      if (!name) break;
+      drawings.forEach(function(d) {
+        if (d && d[0] === UTF8ToString(name) && d[1].length === size) HEAPU8.set(d[1], data);
+      });
+    }
+  }
+  var scale = screenScale();
+  var art = fetchArt(scale);
+
+  document.querySelector('#message button').addEventListener('click', function() {
+    document.getElementById('message').hidden = true;
+  });
+  document.querySelector('#ended button').addEventListener('click', function() {
+    document.getElementById('ended').hidden = true;
+    Module._web_restart();
+  });
+
+  window.Module = {
+    deviceScale: scale,
+    screenScale: screenScale,
+    // The art for another scale, in place before the windows are drawn at it.
+    loadArt: function(k) { return fetchArt(k).then(fillArt); },
+    // Glyphs are drawn from the face and the windows from the art: the program waits for both.
+    preRun: [function() {
+      addRunDependency('fonts');
+      var done = function() { removeRunDependency('fonts'); };
+      Promise.all([fontsLoaded.catch(function() {}), art.then(fillArt)]).then(done, function(e) {
+        console.warn(e);
+        done();
+      });
+    }],
+    print: function(t) { console.log(t); },
+    printErr: function(t) { console.warn(t); },
+  };
+})();

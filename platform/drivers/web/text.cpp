@@ -1,0 +1,350 @@
+// The browser's text engine: the game's own face, each glyph rasterised once
+// by a canvas into a cache in wasm memory, then blended here.
+#include "platform/draw/text.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <numbers>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/core/utf8.h"
+
+// The page's side (library.js): draws one glyph into its canvas and keeps its
+// coverage for web_glyph_copy. Info gets left, top (above the baseline),
+// width, height and the upright advance in whole pixels; returns the bytes.
+extern "C" int web_glyph(uint32_t cp, int32_t em, int bold, int italic, int32_t escapement, int32_t* info);
+extern "C" void web_glyph_copy(uint8_t* dst);
+
+namespace plat {
+
+namespace {
+
+// The one face the page ships (a subset of a metric-compatible sans), with
+// the numbers FreeType reads from it: metrics come from them, not from the
+// canvas, so that they are the desktop's to the pixel.
+constexpr int32_t kUnitsPerEm = 2048;
+constexpr int32_t kAscender = 1854, kDescender = 434;
+constexpr int32_t kStrikeoutSize = 102, kStrikeoutPosition = 530;
+struct TUnderline {
+  int32_t Position, Thickness;
+};
+constexpr TUnderline kUnderline = {-67, 150}, kBoldUnderline = {-2, 215};
+constexpr const char* kFamily = "Mirandelle Sans";
+
+struct TGlyph {
+  int32_t Left = 0, Top = 0;
+  int32_t Width = 0, Height = 0;
+  int32_t Advance = 0;
+  size_t Offset = 0;
+};
+
+struct TFontKey {
+  int32_t Height = 0;
+  bool Bold = false;
+  bool Italic = false;
+  int32_t Escapement = 0;
+  friend bool operator==(const TFontKey&, const TFontKey&) = default;
+};
+
+struct TFontInstance {
+  TFontKey Key;
+  int32_t Em = 0;  // pixels per em
+  TTextMetrics Metrics;
+  int32_t UnderlineTop = 0, UnderlineThickness = 1;
+  int32_t StrikeTop = 0, StrikeThickness = 1;
+  double Cos = 1, Sin = 0;
+  TFontInstance* Upright = nullptr;
+  std::unordered_map<uint32_t, TGlyph> Glyphs;
+  std::vector<uint8_t> Pool;
+};
+
+struct TEngine {
+  std::vector<std::unique_ptr<TFontInstance>> Instances;
+  TFontInstance* Last = nullptr;
+};
+
+TEngine& Engine() {
+  static TEngine engine;
+  return engine;
+}
+
+// FreeType's fixed-point scaling of font units at a whole pixel size (26.6 results).
+int64_t Scaled26(int32_t units, int32_t em) {
+  int64_t scale = int64_t(em) * 64 * 65536 / kUnitsPerEm;  // exact for a 2048-unit em
+  int64_t v = int64_t(units) * scale;
+  return v >= 0 ? (v + 0x8000) >> 16 : -((-v + 0x8000) >> 16);
+}
+int32_t CeilPixels(int64_t v26) { return int32_t((v26 + 63) >> 6); }  // 26.6 values are never below -2^31 here
+double Pixels(int32_t units, int32_t em) { return double(Scaled26(units, em)) / 64.0; }
+
+void SizeInstance(TFontInstance& inst) {
+  const int32_t h = inst.Key.Height;
+  int32_t em = -h;
+  if (h > 0) {
+    // The cell (ascender + descender) is asked for: the em size that gives it.
+    em = std::max(1, int32_t(std::lround(double(h) * kUnitsPerEm / double(kAscender + kDescender))));
+  }
+  inst.Em = std::max(1, em);
+  inst.Metrics.Ascent = std::max(0, CeilPixels(Scaled26(kAscender, inst.Em)));
+  inst.Metrics.Descent = std::max(0, CeilPixels(Scaled26(kDescender, inst.Em)));
+  if (h > 0) {
+    inst.Metrics.Ascent = std::min(inst.Metrics.Ascent, h);
+    inst.Metrics.Descent = h - inst.Metrics.Ascent;
+  }
+  const int32_t cell = inst.Metrics.Height();
+  // The underline's centre, as FreeType has it: its position less half its thickness.
+  const TUnderline u = inst.Key.Bold ? kBoldUnderline : kUnderline;
+  double thick = std::max(1.0, std::round(Pixels(u.Thickness, inst.Em)));
+  double centre = -Pixels(u.Position - u.Thickness / 2, inst.Em);
+  inst.UnderlineThickness = int32_t(thick);
+  inst.UnderlineTop = inst.Metrics.Ascent + int32_t(std::lround(centre - thick / 2));
+  inst.StrikeThickness = std::max<int32_t>(1, int32_t(std::lround(Pixels(kStrikeoutSize, inst.Em))));
+  inst.StrikeTop = inst.Metrics.Ascent - int32_t(std::lround(Pixels(kStrikeoutPosition, inst.Em)));
+  auto keepInCell = [cell](int32_t& top, int32_t& t) {
+    t = std::clamp(t, 1, std::max(1, cell));
+    top = std::clamp(top, 0, std::max(0, cell - t));
+  };
+  keepInCell(inst.UnderlineTop, inst.UnderlineThickness);
+  keepInCell(inst.StrikeTop, inst.StrikeThickness);
+}
+
+TFontKey KeyOf(const TLogFont& font, bool turned) {
+  TFontKey key;
+  key.Height = RequestedHeight(font);
+  key.Bold = font.lfWeight >= 600;
+  key.Italic = font.lfItalic != 0;
+  if (turned) key.Escapement = RequestedEscapement(font);
+  return key;
+}
+
+TFontInstance* Instance(const TLogFont& font, bool turned) {
+  TEngine& e = Engine();
+  TFontKey key = KeyOf(font, turned);
+  if (e.Last && e.Last->Key == key) return e.Last;
+  for (auto& inst : e.Instances)
+    if (inst->Key == key) return e.Last = inst.get();
+
+  TFontInstance* upright = key.Escapement != 0 ? Instance(font, false) : nullptr;
+  auto inst = std::make_unique<TFontInstance>();
+  inst->Key = key;
+  if (upright) {
+    // A turned run shares the upright one's size and advances: it is exactly as long.
+    inst->Em = upright->Em;
+    inst->Metrics = upright->Metrics;
+    inst->UnderlineTop = upright->UnderlineTop;
+    inst->UnderlineThickness = upright->UnderlineThickness;
+    inst->StrikeTop = upright->StrikeTop;
+    inst->StrikeThickness = upright->StrikeThickness;
+    inst->Upright = upright;
+    if (key.Escapement % 900 == 0) {
+      static const int kCos[] = {1, 0, -1, 0};
+      inst->Cos = kCos[key.Escapement / 900];
+      inst->Sin = kCos[(key.Escapement / 900 + 3) % 4];
+    } else {
+      double rad = key.Escapement / 10.0 * std::numbers::pi / 180.0;
+      inst->Cos = std::cos(rad);
+      inst->Sin = std::sin(rad);
+    }
+  } else {
+    SizeInstance(*inst);
+    inst->Upright = inst.get();
+  }
+  e.Instances.push_back(std::move(inst));
+  return e.Last = e.Instances.back().get();
+}
+
+const TGlyph& Glyph(TFontInstance& inst, uint32_t cp) {
+  auto it = inst.Glyphs.find(cp);
+  if (it != inst.Glyphs.end()) return it->second;
+  TGlyph g;
+  // Control characters have no picture and take no room.
+  if (!(cp < 0x20 || cp == 0x7F)) {
+    int32_t info[5] = {};
+    int bytes = web_glyph(cp, inst.Em, inst.Key.Bold, inst.Key.Italic, inst.Key.Escapement, info);
+    g.Left = info[0];
+    g.Top = info[1];
+    g.Width = info[2];
+    g.Height = info[3];
+    g.Advance = info[4];
+    if (bytes > 0 && size_t(bytes) == size_t(g.Width) * size_t(g.Height)) {
+      g.Offset = inst.Pool.size();
+      inst.Pool.resize(g.Offset + size_t(bytes));
+      web_glyph_copy(inst.Pool.data() + g.Offset);
+    } else {
+      g.Width = g.Height = 0;
+    }
+    if (inst.Upright != &inst) g.Advance = Glyph(*inst.Upright, cp).Advance;
+  }
+  return inst.Glyphs.emplace(cp, g).first->second;
+}
+
+int32_t RunWidth(TFontInstance& upright, std::string_view text) {
+  int64_t w = 0;
+  for (size_t i = 0; i < text.size();) w += Glyph(upright, NextChar(text, i)).Advance;
+  return int32_t(std::min<int64_t>(w, INT32_MAX));
+}
+
+inline void Blend(TPixel& d, TPixel s, uint32_t a) {
+  if (a == 0) return;
+  if (a == 255) {
+    d = s & 0xFFFFFF;
+    return;
+  }
+  uint32_t na = 255 - a;
+  uint32_t r = (((s >> 16) & 0xFF) * a + ((d >> 16) & 0xFF) * na + 127) / 255;
+  uint32_t gg = (((s >> 8) & 0xFF) * a + ((d >> 8) & 0xFF) * na + 127) / 255;
+  uint32_t bb = ((s & 0xFF) * a + (d & 0xFF) * na + 127) / 255;
+  d = (r << 16) | (gg << 8) | bb;
+}
+
+// Where pixels may go: the surface, the target's clip and optional bounds.
+struct TClipper {
+  const TTextTarget& Target;
+  TRect Limit;
+
+  TClipper(const TTextTarget& target, const TRect* bounds) : Target(target) {
+    Limit = {0, 0, target.Surface->Width, target.Surface->Height};
+    if (bounds) Limit = Limit.Intersect(*bounds);
+  }
+
+  template <typename Fn>
+  void ForEach(const TRect& area, Fn&& fn) const {
+    TRect a = area.Intersect(Limit);
+    if (a.IsEmpty()) return;
+    if (!Target.Clip) {
+      fn(a);
+      Grow(a);
+      return;
+    }
+    for (const TRect& c : Target.Clip->Rects()) {
+      TRect piece = a.Intersect(c);
+      if (piece.IsEmpty()) continue;
+      fn(piece);
+      Grow(piece);
+    }
+  }
+
+  void Grow(const TRect& r) const {
+    if (Target.Damage) *Target.Damage = Target.Damage->Union(r);
+  }
+};
+
+void DrawGlyph(const TClipper& clip, const TFontInstance& inst, const TGlyph& g, int32_t ox, int32_t oy, TPixel color) {
+  if (g.Width <= 0 || g.Height <= 0) return;
+  int32_t gx = ox + g.Left, gy = oy - g.Top;
+  TSurface& s = *clip.Target.Surface;
+  const uint8_t* bits = inst.Pool.data() + g.Offset;
+  clip.ForEach(Bounds(gx, gy, g.Width, g.Height), [&](const TRect& r) {
+    for (int32_t y = r.Top; y < r.Bottom; ++y) {
+      const uint8_t* src = bits + size_t(y - gy) * size_t(g.Width) + size_t(r.Left - gx);
+      TPixel* dst = s.Row(y) + r.Left;
+      for (int32_t x = r.Left; x < r.Right; ++x) Blend(*dst++, color, *src++);
+    }
+  });
+}
+
+void FillClipped(const TClipper& clip, const TRect& r, TPixel color) {
+  TSurface& s = *clip.Target.Surface;
+  color &= 0xFFFFFF;
+  clip.ForEach(r, [&](const TRect& p) {
+    for (int32_t y = p.Top; y < p.Bottom; ++y) std::fill(s.Row(y) + p.Left, s.Row(y) + p.Right, color);
+  });
+}
+
+// Fills the rectangle (u0, v0)-(u1, v1) of the upright run, relative to its
+// turning point (x, y) with v downward, after turning it: a pixel is filled
+// when its centre falls inside.
+void FillTurned(const TClipper& clip, const TFontInstance& inst, int32_t x, int32_t y, double u0, double v0,
+                double u1, double v1, TPixel color) {
+  if (inst.Upright == &inst) {
+    FillClipped(clip, Rect(x + int32_t(u0), y + int32_t(v0), x + int32_t(u1), y + int32_t(v1)), color);
+    return;
+  }
+  double c = inst.Cos, s = inst.Sin;
+  double xs[4], ys[4];
+  const double us[4] = {u0, u1, u1, u0}, vs[4] = {v0, v0, v1, v1};
+  for (int k = 0; k < 4; ++k) {
+    xs[k] = x + c * us[k] + s * vs[k];
+    ys[k] = y - s * us[k] + c * vs[k];
+  }
+  TRect box{int32_t(std::floor(*std::min_element(xs, xs + 4))), int32_t(std::floor(*std::min_element(ys, ys + 4))),
+            int32_t(std::ceil(*std::max_element(xs, xs + 4))) + 1, int32_t(std::ceil(*std::max_element(ys, ys + 4))) + 1};
+  TSurface& surf = *clip.Target.Surface;
+  color &= 0xFFFFFF;
+  clip.ForEach(box, [&](const TRect& p) {
+    for (int32_t py = p.Top; py < p.Bottom; ++py)
+      for (int32_t px = p.Left; px < p.Right; ++px) {
+        double dx = px + 0.5 - x, dy = py + 0.5 - y;
+        double u = c * dx - s * dy, v = s * dx + c * dy;
+        if (u >= u0 && u < u1 && v >= v0 && v < v1) surf.Row(py)[px] = color;
+      }
+  });
+}
+
+}  // namespace
+
+TTextMetrics GetTextMetrics(const TLogFont& font) { return Instance(font, false)->Metrics; }
+
+int32_t TextRunWidth(const TLogFont& font, std::string_view text) { return RunWidth(*Instance(font, false), text); }
+
+// The page loads the face before it starts the program.
+void PrepareText() {}
+
+// Every family name maps to the one face shipped: the old desktop faces the
+// layouts name are metric-compatible with it, and the page asks the system
+// for nothing, so that text is the same in every browser.
+std::string_view ResolvedFontFile(const TLogFont&) { return kFamily; }
+
+void DrawTextRunInRect(const TLogFont& font, const TTextTarget& target, const TRect* bounds, int32_t x, int32_t y,
+                       std::string_view text, TPixel color, bool opaque, TPixel background) {
+  if (!target.Surface || text.empty()) return;
+  const int32_t k = std::max(1, target.Scale);
+  TFontInstance& inst = *Instance(k == 1 ? font : ScaledFont(font, k), font.lfEscapement % 3600 != 0);
+  TFontInstance& upright = k == 1 ? *inst.Upright : *Instance(font, false);
+  TClipper clip(target, bounds);
+  const int32_t ascent = inst.Metrics.Ascent;
+  bool needWidth = opaque || font.lfUnderline || font.lfStrikeOut;
+  int32_t width = needWidth ? RunWidth(upright, text) * k : 0;
+
+  if (opaque) FillTurned(clip, inst, x, y, 0, 0, width, upright.Metrics.Height() * k, background);
+
+  if (inst.Upright == &inst) {
+    int32_t pen = x, base = y + ascent;
+    for (size_t i = 0; i < text.size();) {
+      uint32_t cp = NextChar(text, i);
+      DrawGlyph(clip, inst, Glyph(inst, cp), pen, base, color);
+      pen += Glyph(upright, cp).Advance * k;
+    }
+  } else {
+    const double c = inst.Cos, s = inst.Sin;
+    int64_t pen = 0;
+    for (size_t i = 0; i < text.size();) {
+      uint32_t cp = NextChar(text, i);
+      const TGlyph& g = Glyph(inst, cp);
+      double ox = x + c * double(pen) + s * ascent, oy = y - s * double(pen) + c * ascent;
+      DrawGlyph(clip, inst, g, int32_t(std::lround(ox)), int32_t(std::lround(oy)), color);
+      pen += Glyph(upright, cp).Advance * k;
+    }
+  }
+
+  if (font.lfUnderline)
+    FillTurned(clip, inst, x, y, 0, inst.UnderlineTop, width, inst.UnderlineTop + inst.UnderlineThickness, color);
+  if (font.lfStrikeOut)
+    FillTurned(clip, inst, x, y, 0, inst.StrikeTop, width, inst.StrikeTop + inst.StrikeThickness, color);
+}
+
+void DrawTextRun(const TLogFont& font, const TTextTarget& target, int32_t x, int32_t y, std::string_view text,
+                 TPixel color, bool opaque, TPixel background) {
+  DrawTextRunInRect(font, target, nullptr, x, y, text, color, opaque, background);
+}
+
+void FillTextRect(const TTextTarget& target, const TRect* bounds, const TRect& r, TPixel color) {
+  if (!target.Surface) return;
+  FillClipped(TClipper(target, bounds), r, color);
+}
+
+}  // namespace plat

@@ -1,0 +1,378 @@
+// The browser back end: each form a canvas placed in the page, DOM events its
+// input, one setTimeout its clock. The page's loop calls the program: each
+// event is queued and the program turned at once, inside the DOM handler, so
+// that what only a user's gesture may do (the clipboard, a new tab) works.
+#include "platform/drivers/web/web_backend.h"
+
+#include <emscripten.h>
+
+#include <algorithm>
+#include <deque>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/core/input.h"
+#include "platform/drivers/backend.h"
+
+// The page's side, in library.js.
+extern "C" {
+void web_window_create(uint32_t id, int kind, int width, int height, int scale);
+void web_window_place(uint32_t id, int x, int y);
+void web_window_resize(uint32_t id, int width, int height, int scale);
+void web_window_show(uint32_t id, int visible);
+void web_window_destroy(uint32_t id);
+void web_stage(int width, int height, int scale);
+void web_set_title(const char* text);
+void web_present(uint32_t id, const void* rgba, int x, int y, int width, int height);
+void web_set_cursor(int kind);
+int web_clipboard(const char* text, const char* refused);
+void web_message(const char* title, const char* text);
+int web_open(const char* url);
+void web_set_timeout(double ms);
+void web_listen(int on);
+void web_ended();
+int web_device_scale();
+}
+
+namespace plat {
+
+namespace {
+
+// The cursors the page can show, by CSS name (library.js keeps the same order).
+enum TWebCursor : TCursorHandle { wcDefault = 1, wcPointer, wcText, wcCrosshair, wcWait, wcNone };
+
+class TWebBackend : public TBackend {
+ public:
+  uint64_t NowMs() override { return uint64_t(emscripten_get_now()); }
+  int32_t DisplayScale() override { return std::clamp(web_device_scale(), 1, 3); }
+
+  bool PollEvent(TInputEvent& e) override {
+    if (FQueue.empty()) return false;
+    e = FQueue.front();
+    FQueue.pop_front();
+    return true;
+  }
+  // Never called by the turned program: the page cannot be blocked.
+  bool WaitEvent(TInputEvent& e, int64_t) override { return PollEvent(e); }
+
+  TWindowId CreateWindow(const TWindowParams& p) override {
+    TWindowId id = ++FLastId;
+    TWindow w;
+    w.Kind = p.Kind;
+    w.Width = p.Width;
+    w.Height = p.Height;
+    w.Scale = std::max(1, p.Scale);
+    // The first top-level window sets the size of the page's stage; centred
+    // windows after it (the end window) take its place in the middle.
+    if (p.Kind == TWindowKind::Normal && FStage.X == 0) {
+      FStage = {p.Width, p.Height};
+      FStageScale = w.Scale;
+      web_stage(p.Width, p.Height, w.Scale);
+    }
+    if (p.Centered) {
+      w.Position = {std::max(0, (FStage.X - p.Width) / 2), std::max(0, (FStage.Y - p.Height) / 2)};
+    } else {
+      w.Position = {p.X, p.Y};
+    }
+    if (p.Kind == TWindowKind::Normal && !FMainWindow) {
+      FMainWindow = id;
+      if (!p.Title.empty()) web_set_title(p.Title.c_str());
+    }
+    FWindows[id] = w;
+    web_window_create(id, int(p.Kind), p.Width, p.Height, w.Scale);
+    web_window_place(id, w.Position.X, w.Position.Y);
+    return id;
+  }
+
+  void DestroyWindow(TWindowId id) override {
+    if (!FWindows.count(id)) return;
+    ShowWindow(id, false);
+    FWindows.erase(id);
+    if (FMainWindow == id) FMainWindow = 0;
+    if (FPointerWindow == id) FPointerWindow = 0;
+    web_window_destroy(id);
+  }
+
+  // A window shown takes the keyboard, as a desktop gives it; when the one
+  // that has it hides, it goes back to the newest top-level window on show.
+  void ShowWindow(TWindowId id, bool visible) override {
+    auto it = FWindows.find(id);
+    if (it == FWindows.end() || it->second.Visible == visible) return;
+    it->second.Visible = visible;
+    web_window_show(id, visible);
+    if (it->second.Kind != TWindowKind::Normal) return;
+    if (visible) {
+      std::erase(FStack, id);
+      FStack.push_back(id);
+      Focus(id);
+    } else {
+      std::erase(FStack, id);
+      if (FFocus == id) Focus(FStack.empty() ? 0 : FStack.back());
+    }
+  }
+
+  void SetWindowTitle(TWindowId id, std::string_view title) override {
+    if (id == FMainWindow && !title.empty()) web_set_title(std::string(title).c_str());
+  }
+  // The page's icon is its own file, not the program's.
+  void SetWindowIcon(TWindowId, const TSurface&, TPixel) override {}
+
+  TPoint WindowPosition(TWindowId id) override {
+    auto it = FWindows.find(id);
+    return it == FWindows.end() ? TPoint{} : it->second.Position;
+  }
+
+  // The canvas takes bytes in the order R, G, B, A: each changed rectangle
+  // is converted and put, nothing else.
+  bool Present(TWindowId id, const TSurface& pixels, const TRegion& rects) override {
+    if (!FWindows.count(id)) return true;
+    for (const TRect& r0 : rects.Rects()) {
+      TRect r = r0.Intersect({0, 0, pixels.Width, pixels.Height});
+      if (r.IsEmpty()) continue;
+      FScratch.resize(size_t(r.Width()) * size_t(r.Height()));
+      uint32_t* out = FScratch.data();
+      for (int32_t y = r.Top; y < r.Bottom; ++y) {
+        const TPixel* in = pixels.Row(y) + r.Left;
+        for (int32_t x = 0; x < r.Width(); ++x) {
+          TPixel p = in[x];
+          *out++ = 0xFF000000u | ((p & 0xFF) << 16) | (p & 0xFF00) | ((p >> 16) & 0xFF);
+        }
+      }
+      web_present(id, FScratch.data(), r.Left, r.Top, r.Width(), r.Height());
+    }
+    return true;
+  }
+
+  TCursorHandle SystemCursor(int16_t index) override {
+    switch (index) {
+      case crHandPoint: return wcPointer;
+      case crIBeam: return wcText;
+      case crCross: return wcCrosshair;
+      case crHourGlass: return wcWait;
+      case crNone: return wcNone;
+      default: return wcDefault;
+    }
+  }
+  // The page's own hand is the browser's: CSS offers it, with no picture to load.
+  TCursorHandle ResourceCursor(std::string_view name) override { return name == "HAND" ? wcPointer : 0; }
+  // FIXME: pictures of cursors are not drawn yet; the arrow stands in for them.
+  TCursorHandle CreateCursor(const TCursorImage&) override { return wcDefault; }
+  void DestroyCursor(TCursorHandle) override {}
+  void SetCursor(TCursorHandle cursor) override {
+    if (cursor && cursor != FCursor) web_set_cursor(int(FCursor = cursor));
+  }
+
+  // The browser writes the clipboard later; a refusal then shows the
+  // platform's own words in the page.
+  bool SetClipboardText(std::string_view text) override {
+    return web_clipboard(std::string(text).c_str(), "Ne peut ouvrir le Presse-papiers") != 0;
+  }
+  void ShowMessageBox(std::string_view title, std::string_view text) override {
+    web_message(std::string(title).c_str(), std::string(text).c_str());
+  }
+  bool OpenDocument(std::string_view target) override { return web_open(std::string(target).c_str()) != 0; }
+
+  TPoint GlobalMouse() override { return FMouse; }
+  TPoint ScreenSize() override { return FStage.X ? FStage : TPoint{1024, 768}; }
+
+  // ---- the page's input ----
+  void Push(TInputEvent e) {
+    if (e.Kind == TInputEvent::MouseMove || e.Kind == TInputEvent::MouseDown || e.Kind == TInputEvent::MouseUp) {
+      FMouse = {e.ScreenX, e.ScreenY};
+      if (e.Window != FPointerWindow) {
+        if (FPointerWindow) FQueue.push_back({.Kind = TInputEvent::WindowLeave, .Window = FPointerWindow});
+        FPointerWindow = e.Window;
+        if (e.Window) FQueue.push_back({.Kind = TInputEvent::WindowEnter, .Window = e.Window});
+      }
+    }
+    if (e.Kind == TInputEvent::KeyDown || e.Kind == TInputEvent::KeyUp || e.Kind == TInputEvent::Char) e.Window = FFocus;
+    FQueue.push_back(e);
+    Pump();
+  }
+
+  // Runs the program until nothing is pending, then asks the page to call
+  // again when the next timer falls due. An event that arrives while the
+  // program runs (a handler that makes the page fire one) is queued and
+  // taken before this returns, never run inside it.
+  void Pump() {
+    if (!FLoop) return;
+    if (FPumping) {
+      FAgain = true;
+      return;
+    }
+    FPumping = true;
+    bool alive = true;
+    int64_t due = -1;
+    do {
+      FAgain = false;
+      try {
+        alive = FLoop->Turn(due);
+      } catch (const std::exception& e) {
+        ShowMessageBox("Mirandelle", e.what());
+      }
+    } while (alive && (FAgain || !FQueue.empty()));
+    FPumping = false;
+    if (!alive) {
+      End();
+      return;
+    }
+    web_set_timeout(due < 0 ? -1.0 : double(std::max<int64_t>(0, due - int64_t(NowMs()))));
+  }
+
+  // The page now shows at another whole scale: every window and the stage
+  // take their size at it, and each window is told, as a desktop tells it.
+  void Rescale(int32_t scale) {
+    scale = std::clamp(scale, 1, 3);
+    for (auto& [id, w] : FWindows) {
+      if (w.Scale == scale) continue;
+      w.Width = w.Width / w.Scale * scale;
+      w.Height = w.Height / w.Scale * scale;
+      w.Position = {w.Position.X / w.Scale * scale, w.Position.Y / w.Scale * scale};
+      w.Scale = scale;
+      web_window_resize(id, w.Width, w.Height, scale);
+      web_window_place(id, w.Position.X, w.Position.Y);
+      FQueue.push_back({.Kind = TInputEvent::WindowScale, .Window = id, .Scale = scale});
+    }
+    if (FStage.X && FStageScale != scale) {
+      FStage = {FStage.X / FStageScale * scale, FStage.Y / FStageScale * scale};
+      FStageScale = scale;
+      web_stage(FStage.X, FStage.Y, scale);
+    }
+    Pump();
+  }
+
+  void Start() {
+    if (FLoop) return;
+    FQueue.clear();
+    web_listen(1);
+    FLoop = StartProgram(*this);
+    Pump();
+  }
+
+ private:
+  struct TWindow {
+    TWindowKind Kind = TWindowKind::Normal;
+    int32_t Width = 0, Height = 0, Scale = 1;
+    TPoint Position;
+    bool Visible = false;
+  };
+
+  void Focus(TWindowId id) {
+    if (id == FFocus) return;
+    if (FFocus) FQueue.push_back({.Kind = TInputEvent::WindowBlur, .Window = FFocus});
+    FFocus = id;
+    if (id) FQueue.push_back({.Kind = TInputEvent::WindowFocus, .Window = id});
+  }
+
+  // The program has ended: its windows go with it, and nothing of it is left
+  // listening or waiting in the page.
+  void End() {
+    web_set_timeout(-1);
+    web_listen(0);
+    FPumping = true;  // the windows' destruction must not turn the program again
+    FLoop.reset();
+    FPumping = false;
+    FQueue.clear();
+    FStack.clear();
+    FFocus = FPointerWindow = 0;
+    web_ended();
+  }
+
+  std::unique_ptr<TProgramLoop> FLoop;
+  std::deque<TInputEvent> FQueue;
+  std::map<TWindowId, TWindow> FWindows;
+  std::vector<TWindowId> FStack;  // top-level windows on show, oldest first
+  std::vector<uint32_t> FScratch;
+  TWindowId FLastId = 0, FMainWindow = 0, FFocus = 0, FPointerWindow = 0;
+  TPoint FStage, FMouse;
+  int32_t FStageScale = 1;
+  TCursorHandle FCursor = 0;
+  bool FPumping = false, FAgain = false;
+};
+
+TWebBackend* gBackend = nullptr;
+
+}  // namespace
+
+void StartWebProgram() {
+  static TWebBackend backend;
+  gBackend = &backend;
+  backend.Start();
+}
+
+void ShowStartFailure(std::string_view what) {
+  web_message("Mirandelle", std::string(what).c_str());
+}
+
+}  // namespace plat
+
+using plat::TInputEvent;
+
+// What the page calls, from its event handlers (library.js).
+extern "C" {
+
+// kind: 0 move, 1 press, 2 release; (x, y) on the stage in device pixels;
+// button: 0 left, 1 right, 2 middle.
+EMSCRIPTEN_KEEPALIVE void web_pointer(int kind, uint32_t window, int x, int y, int button, int shift) {
+  if (!plat::gBackend) return;
+  TInputEvent e;
+  e.Kind = kind == 1 ? TInputEvent::MouseDown : kind == 2 ? TInputEvent::MouseUp : TInputEvent::MouseMove;
+  e.Window = window;
+  e.ScreenX = x;
+  e.ScreenY = y;
+  e.Button = uint8_t(button);
+  e.Shift = uint32_t(shift);
+  plat::gBackend->Push(e);
+}
+
+EMSCRIPTEN_KEEPALIVE void web_key(int down, int key, int repeat, int shift) {
+  if (!plat::gBackend) return;
+  TInputEvent e;
+  e.Kind = down ? TInputEvent::KeyDown : TInputEvent::KeyUp;
+  e.Key = uint16_t(key);
+  e.Repeat = repeat != 0;
+  e.Shift = uint32_t(shift);
+  plat::gBackend->Push(e);
+}
+
+// A typed character, Latin-1.
+EMSCRIPTEN_KEEPALIVE void web_char(int code) {
+  if (!plat::gBackend) return;
+  TInputEvent e;
+  e.Kind = TInputEvent::Char;
+  e.Code = char(code);
+  plat::gBackend->Push(e);
+}
+
+// A finger held still at (x, y): the menu there, if a control has one.
+EMSCRIPTEN_KEEPALIVE void web_context_menu(uint32_t window, int x, int y) {
+  if (!plat::gBackend) return;
+  TInputEvent e;
+  e.Kind = TInputEvent::ContextMenu;
+  e.Window = window;
+  e.ScreenX = x;
+  e.ScreenY = y;
+  plat::gBackend->Push(e);
+}
+
+EMSCRIPTEN_KEEPALIVE void web_timer() {
+  if (plat::gBackend) plat::gBackend->Pump();
+}
+
+EMSCRIPTEN_KEEPALIVE void web_scale(int scale) {
+  if (plat::gBackend) plat::gBackend->Rescale(scale);
+}
+
+// The page's "play again" after the program ended.
+EMSCRIPTEN_KEEPALIVE void web_restart() {
+  if (!plat::gBackend) return;
+  try {
+    plat::gBackend->Start();
+  } catch (const std::exception& e) {
+    plat::ShowStartFailure(e.what());
+  }
+}
+
+}
