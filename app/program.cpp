@@ -8,6 +8,7 @@
 #include "fin.h"
 #include "jeu.h"
 #include "platform/ui/layout.h"
+#include "platform/ui/menus.h"
 
 namespace app {
 
@@ -33,6 +34,8 @@ void CreateForms(TApplication& application) {
 void Run(TBackend& backend) {
   RegisterClasses();
   TApplication application(backend);
+  // The pop-up menus and hints serve every window the program makes.
+  InstallPopupServices(application);
   CreateForms(application);
   application.Run();
 }
@@ -47,6 +50,7 @@ namespace {
 class TTurnedProgram : public plat::TProgramLoop {
  public:
   explicit TTurnedProgram(plat::TBackend& backend) : FApplication(backend) {
+    plat::InstallPopupServices(FApplication);
     app::CreateForms(FApplication);
     if (FApplication.MainForm()) FApplication.MainForm()->Show();
   }

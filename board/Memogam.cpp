@@ -213,43 +213,19 @@ const TClassInfo& TMemoryGame::ClassInfo() {
       "TMemoryGame",
       [](TComponent* owner) -> TComponent* { return new TMemoryGame(owner); },
       Props({ControlProps(),
-             {{"Pictures",
-               [](TComponent* c, const TPropValue& v, const TLoadContext&) {
+             {Published<TMemoryGame>("Pictures", [](TMemoryGame* self, const TPropValue& v) {
                  TBitmap bmp;
                  LoadBitmapValue(bmp, v);
-                 static_cast<TMemoryGame*>(c)->SetPictures(std::move(bmp));
-               }},
-              {"PictureCount",
-               [](TComponent* c, const TPropValue& v, const TLoadContext&) {
-                 static_cast<TMemoryGame*>(c)->SetPictureCount(int32_t(AsInt(v)));
-               }},
-              {"OnNewGame",
-               [](TComponent* c, const TPropValue& v, const TLoadContext& ctx) {
-                 static_cast<TMemoryGame*>(c)->OnNewGame = AsEvent(v, ctx);
-               }},
-              {"OnBadMove",
-               [](TComponent* c, const TPropValue& v, const TLoadContext& ctx) {
-                 static_cast<TMemoryGame*>(c)->OnBadMove = AsEvent(v, ctx);
-               }},
-              {"OnGoodMove",
-               [](TComponent* c, const TPropValue& v, const TLoadContext& ctx) {
-                 static_cast<TMemoryGame*>(c)->OnGoodMove = AsEvent(v, ctx);
-               }},
-              {"OnEndOfGame",
-               [](TComponent* c, const TPropValue& v, const TLoadContext& ctx) {
-                 static_cast<TMemoryGame*>(c)->OnEndOfGame = AsEvent(v, ctx);
-               }},
-              {"Color",
-               [](TComponent* c, const TPropValue& v, const TLoadContext&) {
-                 static_cast<TMemoryGame*>(c)->SetColor(AsColor(v));
-               }},
-              {"TabOrder",
-               [](TComponent* c, const TPropValue& v, const TLoadContext&) {
-                 static_cast<TMemoryGame*>(c)->SetTabOrder(int(AsInt(v)));
-               }},
-              {"TabStop", [](TComponent* c, const TPropValue& v, const TLoadContext&) {
-                 static_cast<TMemoryGame*>(c)->SetTabStop(AsBool(v));
-               }}}})};
+                 self->SetPictures(std::move(bmp));
+               }),
+              Published<TMemoryGame>("PictureCount", [](TMemoryGame* self, const TPropValue& v) { self->SetPictureCount(int32_t(AsInt(v))); }),
+              PublishedEvent<TMemoryGame, &TMemoryGame::OnNewGame>("OnNewGame"),
+              PublishedEvent<TMemoryGame, &TMemoryGame::OnBadMove>("OnBadMove"),
+              PublishedEvent<TMemoryGame, &TMemoryGame::OnGoodMove>("OnGoodMove"),
+              PublishedEvent<TMemoryGame, &TMemoryGame::OnEndOfGame>("OnEndOfGame"),
+              Published<TMemoryGame>("Color", [](TMemoryGame* self, const TPropValue& v) { self->SetColor(AsColor(v)); }),
+              Published<TMemoryGame>("TabOrder", [](TMemoryGame* self, const TPropValue& v) { self->SetTabOrder(int(AsInt(v))); }),
+              Published<TMemoryGame>("TabStop", [](TMemoryGame* self, const TPropValue& v) { self->SetTabStop(AsBool(v)); })}})};
   return info;
 }
 

@@ -387,41 +387,32 @@ void TCustBtn::ShowTick() {
 // ---- stored layouts ----
 
 const TClassInfo& TCustBtn::ClassInfo() {
-#define BTN_PROP(NAME, BODY)                                                           \
-  TPropInfo {                                                                          \
-    NAME, [](TComponent* c, const TPropValue& v, const TLoadContext& ctx) {            \
-      auto* self = static_cast<TCustBtn*>(c);                                          \
-      (void)ctx;                                                                       \
-      BODY;                                                                            \
-    }                                                                                  \
-  }
   static const TClassInfo info{
       "TCustBtn",
       [](TComponent* owner) -> TComponent* { return new TCustBtn(owner); },
       Props({ControlProps(),
-             {BTN_PROP("Caption", self->SetCaption(AsString(v))),
-              BTN_PROP("Enabled", self->SetEnabled(AsBool(v)))},
+             {Published<TCustBtn>("Caption", [](TCustBtn* self, const TPropValue& v) { self->SetCaption(AsString(v)); }),
+              Published<TCustBtn>("Enabled", [](TCustBtn* self, const TPropValue& v) { self->SetEnabled(AsBool(v)); })},
              FontProps(),
-             {BTN_PROP("ParentFont", self->SetParentFont(AsBool(v))),
-              BTN_PROP("ParentShowHint", self->SetParentShowHint(AsBool(v))),
-              BTN_PROP("ShowHint", self->SetShowHint(AsBool(v))),
-              BTN_PROP("TabOrder", self->SetTabOrder(int(AsInt(v)))),
-              BTN_PROP("TabStop", self->SetTabStop(AsBool(v))),
-              BTN_PROP("Visible", self->SetVisible(AsBool(v))),
-              BTN_PROP("OnClick", self->OnClick = AsEvent(v, ctx)),
-              BTN_PROP("OnEnter", self->OnEnter = AsEvent(v, ctx)),
-              BTN_PROP("OnExit", self->OnExit = AsEvent(v, ctx))},
-             {BTN_PROP("Frequence", self->SetFrequence(TTextFreq(AsIntIn(v, 0, 0xFFFF)))),
-              BTN_PROP("ClignoText", self->SetClignoText(AsBool(v))),
-              BTN_PROP("Forme", self->SetForme(Tforme(AsEnum(v, {"Rectangle", "CoinsRabotes"})))),
-              BTN_PROP("Color", self->SetColor(AsColor(v))),
-              BTN_PROP("ModalResult", self->SetModalResult(TModalResult(AsIntIn(v, INT32_MIN, INT32_MAX)))),
-              BTN_PROP("Text3D", self->SetText3D(T3D(AsEnum(v, {"Aucun", "Relief", "Graver", "Contour"})))),
-              BTN_PROP("Cancel", self->SetCancel(AsBool(v))),
-              BTN_PROP("Default", self->SetDefault(AsBool(v))),
-              BTN_PROP("OnTextNo", self->OnTextNo = AsEvent(v, ctx)),
-              BTN_PROP("OnTextYes", self->OnTextYes = AsEvent(v, ctx))}})};
-#undef BTN_PROP
+             {Published<TCustBtn>("ParentFont", [](TCustBtn* self, const TPropValue& v) { self->SetParentFont(AsBool(v)); }),
+              Published<TCustBtn>("ParentShowHint", [](TCustBtn* self, const TPropValue& v) { self->SetParentShowHint(AsBool(v)); }),
+              Published<TCustBtn>("ShowHint", [](TCustBtn* self, const TPropValue& v) { self->SetShowHint(AsBool(v)); }),
+              Published<TCustBtn>("TabOrder", [](TCustBtn* self, const TPropValue& v) { self->SetTabOrder(int(AsInt(v))); }),
+              Published<TCustBtn>("TabStop", [](TCustBtn* self, const TPropValue& v) { self->SetTabStop(AsBool(v)); }),
+              Published<TCustBtn>("Visible", [](TCustBtn* self, const TPropValue& v) { self->SetVisible(AsBool(v)); }),
+              PublishedEvent<TCustBtn, &TCustBtn::OnClick>("OnClick"),
+              PublishedEvent<TCustBtn, &TCustBtn::OnEnter>("OnEnter"),
+              PublishedEvent<TCustBtn, &TCustBtn::OnExit>("OnExit")},
+             {Published<TCustBtn>("Frequence", [](TCustBtn* self, const TPropValue& v) { self->SetFrequence(TTextFreq(AsIntIn(v, 0, 0xFFFF))); }),
+              Published<TCustBtn>("ClignoText", [](TCustBtn* self, const TPropValue& v) { self->SetClignoText(AsBool(v)); }),
+              Published<TCustBtn>("Forme", [](TCustBtn* self, const TPropValue& v) { self->SetForme(Tforme(AsEnum(v, {"Rectangle", "CoinsRabotes"}))); }),
+              Published<TCustBtn>("Color", [](TCustBtn* self, const TPropValue& v) { self->SetColor(AsColor(v)); }),
+              Published<TCustBtn>("ModalResult", [](TCustBtn* self, const TPropValue& v) { self->SetModalResult(TModalResult(AsIntIn(v, INT32_MIN, INT32_MAX))); }),
+              Published<TCustBtn>("Text3D", [](TCustBtn* self, const TPropValue& v) { self->SetText3D(T3D(AsEnum(v, {"Aucun", "Relief", "Graver", "Contour"}))); }),
+              Published<TCustBtn>("Cancel", [](TCustBtn* self, const TPropValue& v) { self->SetCancel(AsBool(v)); }),
+              Published<TCustBtn>("Default", [](TCustBtn* self, const TPropValue& v) { self->SetDefault(AsBool(v)); }),
+              PublishedEvent<TCustBtn, &TCustBtn::OnTextNo>("OnTextNo"),
+              PublishedEvent<TCustBtn, &TCustBtn::OnTextYes>("OnTextYes")}})};
   return info;
 }
 

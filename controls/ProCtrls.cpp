@@ -298,8 +298,6 @@ void TProCustomLabel::SetCanvasFontAngle(TCanvas& canvas, int32_t angle) {
 
 namespace {
 
-TProCustomLabel* Self(TComponent* c) { return static_cast<TProCustomLabel*>(c); }
-
 int32_t AsInt32(const TPropValue& v) {
   return int32_t(AsIntIn(v, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
 }
@@ -309,11 +307,10 @@ TDirection AsDirection(const TPropValue& v) {
                                "drDownLeft", "drDownRight"}));
 }
 
+// The label's whole-number properties, each read into an int32_t.
 template <void (TProCustomLabel::*Setter)(int32_t)>
 TPropInfo IntProp(std::string_view name) {
-  return {name, [](TComponent* c, const TPropValue& v, const TLoadContext&) {
-            (Self(c)->*Setter)(AsInt32(v));
-          }};
+  return Published<TProCustomLabel>(name, [](TProCustomLabel* self, const TPropValue& v) { (self->*Setter)(AsInt32(v)); });
 }
 
 }  // namespace
@@ -328,53 +325,22 @@ const TClassInfo& TProLabel::ClassInfo() {
               IntProp<&TProCustomLabel::SetAngle>("Angle"), Prop(label, "AutoSize"), Prop(label, "Caption"),
               Prop(label, "Color"), Prop(label, "Enabled"), Prop(label, "FocusControl")},
              FontProps(),
-             {{"HighlightDirection",
-               [](TComponent* c, const TPropValue& v, const TLoadContext&) {
-                 Self(c)->SetHighlightDirection(AsDirection(v));
-               }},
+             {Published<TProCustomLabel>("HighlightDirection", [](TProCustomLabel* self, const TPropValue& v) { self->SetHighlightDirection(AsDirection(v)); }),
               IntProp<&TProCustomLabel::SetHighlightDepth>("HighlightDepth"),
-              {"HighlightColor",
-               [](TComponent* c, const TPropValue& v, const TLoadContext&) { Self(c)->SetHighlightColor(AsColor(v)); }},
-              {"Layout",
-               [](TComponent* c, const TPropValue& v, const TLoadContext&) {
-                 Self(c)->SetLayout(TTextLayout(AsEnum(v, {"tlTop", "tlCenter", "tlBottom"})));
-               }},
+              Published<TProCustomLabel>("HighlightColor", [](TProCustomLabel* self, const TPropValue& v) { self->SetHighlightColor(AsColor(v)); }),
+              Published<TProCustomLabel>("Layout", [](TProCustomLabel* self, const TPropValue& v) { self->SetLayout(TTextLayout(AsEnum(v, {"tlTop", "tlCenter", "tlBottom"}))); }),
               IntProp<&TProCustomLabel::SetOffsetX>("OffsetX"), IntProp<&TProCustomLabel::SetOffsetY>("OffsetY"),
               Prop(label, "ParentColor"), Prop(label, "ParentFont"), Prop(label, "ParentShowHint"),
-              {"ShadowStyle",
-               [](TComponent* c, const TPropValue& v, const TLoadContext&) {
-                 Self(c)->SetShadowStyle(TShadowStyle(
-                     AsEnum(v, {"ssNone", "ssCustom", "ssRaised", "ssRaisedColor", "ssRaisedShadow",
-                                "ssRaisedThickShadow", "ssRecessed", "ssRecessedColor", "ssRecessedShadow", "ssShadow",
-                                "ssThickShadow"})));
-               }},
-              {"ShadowDirection",
-               [](TComponent* c, const TPropValue& v, const TLoadContext&) {
-                 Self(c)->SetShadowDirection(AsDirection(v));
-               }},
-              {"ShadowDepth",
-               [](TComponent* c, const TPropValue& v, const TLoadContext&) {
-                 Self(c)->SetShadowDepth(TShadowDepth(AsIntIn(v, 0, 65535)));
-               }},
-              {"ShadowSize",
-               [](TComponent* c, const TPropValue& v, const TLoadContext&) {
-                 Self(c)->SetShadowSize(TShadowSize(AsIntIn(v, 0, 65535)));
-               }},
-              {"ShadowColor",
-               [](TComponent* c, const TPropValue& v, const TLoadContext&) { Self(c)->SetShadowColor(AsColor(v)); }},
+              Published<TProCustomLabel>("ShadowStyle", [](TProCustomLabel* self, const TPropValue& v) { self->SetShadowStyle(TShadowStyle(AsEnum(v, {"ssNone", "ssCustom", "ssRaised", "ssRaisedColor", "ssRaisedShadow", "ssRaisedThickShadow", "ssRecessed", "ssRecessedColor", "ssRecessedShadow", "ssShadow", "ssThickShadow"}))); }),
+              Published<TProCustomLabel>("ShadowDirection", [](TProCustomLabel* self, const TPropValue& v) { self->SetShadowDirection(AsDirection(v)); }),
+              Published<TProCustomLabel>("ShadowDepth", [](TProCustomLabel* self, const TPropValue& v) { self->SetShadowDepth(TShadowDepth(AsIntIn(v, 0, 65535))); }),
+              Published<TProCustomLabel>("ShadowSize", [](TProCustomLabel* self, const TPropValue& v) { self->SetShadowSize(TShadowSize(AsIntIn(v, 0, 65535))); }),
+              Published<TProCustomLabel>("ShadowColor", [](TProCustomLabel* self, const TPropValue& v) { self->SetShadowColor(AsColor(v)); }),
               Prop(label, "ShowAccelChar"), Prop(label, "ShowHint"), Prop(label, "Transparent"),
-              {"VerticalAlignment",
-               [](TComponent* c, const TPropValue& v, const TLoadContext&) {
-                 Self(c)->SetVerticalAlignment(TVerticalAlignment(AsEnum(v, {"vaTop", "vaCenter", "vaBottom"})));
-               }},
+              Published<TProCustomLabel>("VerticalAlignment", [](TProCustomLabel* self, const TPropValue& v) { self->SetVerticalAlignment(TVerticalAlignment(AsEnum(v, {"vaTop", "vaCenter", "vaBottom"}))); }),
               Prop(label, "Visible"), Prop(label, "WordWrap"), Prop(label, "OnClick"), Prop(label, "OnDblClick"),
-              {"OnMouseEnter",
-               [](TComponent* c, const TPropValue& v, const TLoadContext& ctx) {
-                 Self(c)->OnMouseEnter = AsEvent(v, ctx);
-               }},
-              {"OnMouseLeave", [](TComponent* c, const TPropValue& v, const TLoadContext& ctx) {
-                 Self(c)->OnMouseLeave = AsEvent(v, ctx);
-               }}}})};
+              PublishedEvent<TProCustomLabel, &TProCustomLabel::OnMouseEnter>("OnMouseEnter"),
+              PublishedEvent<TProCustomLabel, &TProCustomLabel::OnMouseLeave>("OnMouseLeave")}})};
   return info;
 }
 

@@ -69,13 +69,8 @@ const TClassInfo& TUrlLabel::ClassInfo() {
       "TUrlLabel",
       [](TComponent* owner) -> TComponent* { return new TUrlLabel(owner); },
       Props({LabelProps(),
-             {{"URL",
-               [](TComponent* c, const TPropValue& v, const TLoadContext&) {
-                 static_cast<TUrlLabel*>(c)->SetURL(AsString(v));
-               }},
-              {"ActiveColor", [](TComponent* c, const TPropValue& v, const TLoadContext&) {
-                 static_cast<TUrlLabel*>(c)->SetActiveColor(AsColor(v));
-               }}}})};
+             {Published<TUrlLabel>("URL", [](TUrlLabel* self, const TPropValue& v) { self->SetURL(AsString(v)); }),
+              Published<TUrlLabel>("ActiveColor", [](TUrlLabel* self, const TPropValue& v) { self->SetActiveColor(AsColor(v)); })}})};
   return info;
 }
 

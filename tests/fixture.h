@@ -7,13 +7,19 @@
 #include <memory>
 
 #include "platform/ui/forms.h"
+#include "platform/ui/menus.h"
 #include "platform/drivers/headless/headless.h"
 
 namespace testutil {
 
 class HeadlessTest : public ::testing::Test {
  protected:
-  void SetUp() override { App = std::make_unique<plat::TApplication>(Backend); }
+  void SetUp() override { NewApplication(); }
+  // A new application, with the menus and hints installed as the program's start-up does.
+  void NewApplication() {
+    App = std::make_unique<plat::TApplication>(Backend);
+    plat::InstallPopupServices(*App);
+  }
   void TearDown() override { App.reset(); }
 
   // A plain form of the given client size, owned by the application.

@@ -210,6 +210,78 @@ TEST_F(HeadlessTest, AHandlerThatRebindsItsOwnEventRunsToItsEnd) {
   EXPECT_FALSE(c->OnClick);
 }
 
+// The same holds for every kind of event: mouse, keys and characters too.
+TEST_F(HeadlessTest, MouseAndKeyHandlersMayClearTheirOwnEvent) {
+  TForm* f = MakeForm();
+  auto* c = new TCustomControl(f);
+  c->SetParent(f);
+  c->SetBounds(0, 0, 50, 50);
+  c->SetTabStop(true);
+  f->Show();
+  App->ProcessMessages();
+  ASSERT_EQ(f->ActiveControl(), c);
+  const std::string words(64, 'x');
+  std::vector<std::string> seen;
+  c->OnMouseDown = [c, &seen, words](TObject*, TMouseButton, TShiftState, int32_t, int32_t) {
+    c->OnMouseDown = nullptr;
+    seen.push_back("down" + words);
+  };
+  c->OnMouseMove = [c, &seen, words](TObject*, TShiftState, int32_t, int32_t) {
+    c->OnMouseMove = nullptr;
+    seen.push_back("move" + words);
+  };
+  c->OnMouseUp = [c, &seen, words](TObject*, TMouseButton, TShiftState, int32_t, int32_t) {
+    c->OnMouseUp = nullptr;
+    seen.push_back("up" + words);
+  };
+  c->OnKeyDown = [c, &seen, words](TObject*, uint16_t&, TShiftState) {
+    c->OnKeyDown = nullptr;
+    seen.push_back("keydown" + words);
+  };
+  c->OnKeyUp = [c, &seen, words](TObject*, uint16_t&, TShiftState) {
+    c->OnKeyUp = nullptr;
+    seen.push_back("keyup" + words);
+  };
+  c->OnKeyPress = [c, &seen, words](TObject*, char&) {
+    c->OnKeyPress = nullptr;
+    seen.push_back("char" + words);
+  };
+  for (int twice = 0; twice < 2; ++twice) {
+    Move(f, 10, 10);
+    Press(f, 10, 10);
+    Release(f, 10, 10);
+    KeyDown('A');
+    Char('a');
+    KeyUp('A');
+  }
+  EXPECT_EQ(seen, (std::vector<std::string>{"move" + words, "down" + words, "up" + words, "keydown" + words,
+                                            "char" + words, "keyup" + words}));
+}
+
+// The application's listener lists: a listener may remove itself or add
+// another while it is told; one added waits for the next call.
+TEST(Listeners, ChangesMadeWhileToldTakeEffectSafely) {
+  TListeners<bool(int)> list;
+  std::vector<std::string> told;
+  int self = 0;
+  self = list.Add([&, words = std::string(64, 'x')](int n) {
+    list.Remove(self);
+    list.Add([&](int m) {
+      told.push_back("added" + std::to_string(m));
+      return false;
+    });
+    told.push_back("once" + std::to_string(n) + words.substr(0, 1));
+    return false;
+  });
+  list.Add([&](int n) {
+    told.push_back("yes" + std::to_string(n));
+    return true;
+  });
+  EXPECT_TRUE(list.CallAny(1));
+  EXPECT_TRUE(list.CallAny(2));
+  EXPECT_EQ(told, (std::vector<std::string>{"once1x", "yes1", "yes2", "added2"}));
+}
+
 // ---- painting ----
 
 class TPainter : public TCustomControl {

@@ -2,6 +2,7 @@
 // reads, and the screen shows what a form with pixels of its own shows, even
 // after the display took that memory back.
 #include "fixture.h"
+#include "platform/ui/menus.h"
 #include "platform/ui/stdctrls.h"
 
 namespace {
@@ -21,6 +22,7 @@ TOutcome ShowAndChange(TMemory memory) {
   THeadlessBackend backend;
   backend.LendsPixels = memory != TMemory::Own;
   TApplication app(backend);
+  InstallPopupServices(app);
   TForm* f = nullptr;
   app.CreateForm(f);
   f->SetBorderStyle(bsNone);

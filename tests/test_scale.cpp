@@ -533,7 +533,7 @@ TEST_P(ScaledGameTest, TheMainWindowIsItsPixelsEnlargedButForTextAndArt) {
   const std::vector<TRect> text = {ClientOf(f->ProLabel2), ClientOf(f->UrlLabel1), ClientOf(f->Label1)};
   const TRect board = ClientOf(f->MemoryGame1), logo = ClientOf(f->Image1);
   App.reset();
-  App = std::make_unique<TApplication>(Backend);
+  NewApplication();
   Start(1);
   const TSurface& one = app::Form1->Buffer();
 

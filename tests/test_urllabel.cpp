@@ -12,6 +12,7 @@
 #include "platform/ui/hints.h"
 #include "platform/ui/layout.h"
 #include "platform/ui/menus.h"
+#include "platform/ui/screen.h"
 
 namespace {
 
@@ -465,6 +466,20 @@ TEST_F(CursorTableTest, ASecondLinkWritesEntryFiveAgainAndAMissingPictureLoadsAs
   EXPECT_EQ(LoadCursor("NO_SUCH_CURSOR"), 0u);
   Screen->SetCursors(5, LoadCursor("NO_SUCH_CURSOR"));
   EXPECT_EQ(Screen->Cursors(5), Backend.SystemCursor(crArrow));
+}
+
+// The text pictures: ragged rows are padded clear, Windows line ends are
+// read, and a file without its hot spot or its rows is no cursor.
+TEST(CursorFile, ReadsPicturesAndRefusesWhatIsNotOne) {
+  auto hand = ReadCursorFile("hotspot 1 0\r\nX.\r\n X.\r\n\r\n");
+  ASSERT_TRUE(hand);
+  EXPECT_EQ(hand->Width, 3);
+  EXPECT_EQ(hand->Height, 2);
+  EXPECT_EQ(hand->HotX, 1);
+  EXPECT_EQ(hand->HotY, 0);
+  EXPECT_EQ(hand->Pixels, std::string("\1\2\0\0\1\2", 6));
+  for (std::string_view bad : {"", "X.\n.X\n", "hotspot 1\nX\n", "hotspot 0 0\n", "hotspot 0 0\n\n\n"})
+    EXPECT_FALSE(ReadCursorFile(bad)) << bad;
 }
 
 TEST_F(CursorTableTest, TheSystemsOwnCursorResourceIsTakenBeforeThePicture) {

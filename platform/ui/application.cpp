@@ -1,53 +1,25 @@
-// The application: its forms, the message loop, error reporting and the timers.
-#include "platform/ui/forms.h"
+// The application: its forms, the message loop, window events and error reporting.
+#include "platform/ui/application.h"
 
 #include <algorithm>
 
-#include "platform/ui/menus.h"
 #include "platform/core/system.h"
+#include "platform/ui/forms.h"
 
 namespace plat {
 
-// ---- TTimer ----
+TApplication* Application = nullptr;
+TScreen* Screen = nullptr;
 
-TTimer::TTimer(TComponent* AOwner) : TComponent(AOwner) {}
-
-TTimer::~TTimer() {
-  if (Application) Application->TimerDestroyed(this);
-}
-
-void TTimer::SetEnabled(bool v) {
-  if (v == FEnabled) return;
-  FEnabled = v;
-  UpdateTimer();
-}
-
-void TTimer::SetInterval(uint32_t ms) {
-  if (ms == FInterval) return;
-  FInterval = ms;
-  UpdateTimer();
-}
-
-void TTimer::SetOnTimer(TNotifyEvent handler) {
-  FOnTimer = std::move(handler);
-  UpdateTimer();
-}
-
-void TTimer::UpdateTimer() {
-  FRunning = false;
-  if (FEnabled && FInterval != 0 && FOnTimer && Application) {
-    FRunning = true;
-    FDueAt = Application->Now() + FInterval;
-    Application->TimerChanged(this);
-  }
-}
-
-// ---- TApplication ----
-
-TApplication::TApplication(TBackend& backend) : TComponent(nullptr), FBackend(backend) {
+TApplication::TApplication(TBackend& backend)
+    : TComponent(nullptr),
+      FBackend(backend),
+      FScreen(std::make_unique<TScreen>(backend)),
+      FPainter(backend, [this](const std::exception& e) { HandleException(e); }),
+      FRouter(*this) {
   Application = this;
-  Screen = new TScreen;
-  InstallPopupServices(*this);
+  Screen = FScreen.get();
+  FScreen->OnChange.Add([this] { UpdateCursor(); });
   // The default title is the program's name.
   FTitle = ProgramName();
   if (FTitle.empty()) FTitle = "mirandelle";
@@ -56,7 +28,7 @@ TApplication::TApplication(TBackend& backend) : TComponent(nullptr), FBackend(ba
 TApplication::~TApplication() {
   // Forms and their controls go first, while the application still answers them.
   while (ComponentCount() > 0) delete Components(ComponentCount() - 1);
-  delete Screen;
+  FScreen.reset();
   Screen = nullptr;
   Application = nullptr;
 }
@@ -65,13 +37,23 @@ void TApplication::SetIcon(const TBitmap& icon, TPixel transparentKey) {
   FIcon.Assign(&icon);
   FIconKey = transparentKey;
   FHaveIcon = true;
-  for (TForm* f : FForms)
-    if (f->WindowId()) FBackend.SetWindowIcon(f->WindowId(), FIcon.Picture(f->Scale()), FIconKey);
+  for (TForm* f : FForms) GiveIconTo(f);
+}
+
+void TApplication::GiveIconTo(TForm* form) {
+  if (FHaveIcon && form->WindowId()) FBackend.SetWindowIcon(form->WindowId(), FIcon.Picture(form->Scale()), FIconKey);
 }
 
 void TApplication::FormCreated(TForm* form) {
   if (!FMainForm) FMainForm = form;
   if (std::find(FForms.begin(), FForms.end(), form) == FForms.end()) FForms.push_back(form);
+}
+
+TForm* TApplication::FormOfWindow(TWindowId id) const {
+  if (!id) return nullptr;
+  for (TForm* f : FForms)
+    if (f->WindowId() == id) return f;
+  return nullptr;
 }
 
 void TApplication::Run() {
@@ -108,45 +90,98 @@ void TApplication::HandleException(const std::exception& e) {
   FBackend.ShowMessageBox(FTitle, e.what());
 }
 
-bool TApplication::NextTimerDue(uint64_t& due) const {
-  bool any = false;
-  for (const TTimer* t : FTimers)
-    if (t->FRunning && (!any || t->FDueAt < due)) {
-      due = t->FDueAt;
-      any = true;
-    }
-  return any;
-}
-
-void TApplication::TimerChanged(TTimer* t) {
-  t->FSerial = ++FTimerSerial;
-  if (std::find(FTimers.begin(), FTimers.end(), t) == FTimers.end()) FTimers.push_back(t);
-}
-
-void TApplication::TimerDestroyed(TTimer* t) {
-  FTimers.erase(std::remove(FTimers.begin(), FTimers.end(), t), FTimers.end());
-}
-
 void TApplication::FireDueTimers() {
-  uint64_t now = Now();
-  // Each timer ticks at most once per call; ties go in the order the timers started.
-  std::vector<TTimer*> fired;
-  for (;;) {
-    TTimer* next = nullptr;
-    for (TTimer* t : FTimers) {
-      if (!t->FRunning || t->FDueAt > now) continue;
-      if (std::find(fired.begin(), fired.end(), t) != fired.end()) continue;
-      if (!next || t->FDueAt < next->FDueAt || (t->FDueAt == next->FDueAt && t->FSerial < next->FSerial)) next = t;
+  FTimers.FireDue(
+      Now(),
+      [this](TTimer* t) {
+        TNotifyEvent handler = t->OnTimer();
+        Guard([&] { handler(t); });
+        FPainter.ReleaseCanvases();
+      },
+      [this] { return FTerminated; });
+}
+
+void TApplication::DispatchInput(const TInputEvent& e) {
+  Guard([&] {
+    switch (e.Kind) {
+      case TInputEvent::MouseMove:
+      case TInputEvent::MouseDown:
+      case TInputEvent::MouseUp:
+        FRouter.Mouse(e);
+        break;
+      case TInputEvent::KeyDown:
+      case TInputEvent::KeyUp:
+        FRouter.Key(e);
+        break;
+      case TInputEvent::Char:
+        FRouter.Char(e, false);
+        break;
+      case TInputEvent::SysChar:
+        FRouter.Char(e, true);
+        break;
+      case TInputEvent::WindowClose:
+        if (TForm* f = FormOfWindow(e.Window)) f->Close();
+        break;
+      case TInputEvent::WindowExposed:
+        if (TForm* f = FormOfWindow(e.Window); f && f->OnScreen()) {
+          f->PendingPresent() = TRegion({0, 0, f->Buffer().Width, f->Buffer().Height});
+          FPainter.PresentForm(f);
+        }
+        break;
+      case TInputEvent::WindowLeave:
+        if (TForm* f = FormOfWindow(e.Window)) FRouter.PointerLeft(f);
+        break;
+      case TInputEvent::WindowFocus:
+        if (TForm* f = FormOfWindow(e.Window); f && f->Visible()) ActivateForm(f);
+        break;
+      case TInputEvent::WindowScale:
+        if (TForm* f = FormOfWindow(e.Window)) f->SetScale(e.Scale);
+        break;
+      case TInputEvent::WindowBlur:
+        if (TForm* f = FormOfWindow(e.Window); f && f == FActiveForm) {
+          f->SetActive(false);
+          FActiveForm = nullptr;
+        }
+        break;
+      case TInputEvent::Quit:
+        Terminate();
+        break;
+      case TInputEvent::ContextMenu:
+        FRouter.ContextMenu(e);
+        break;
+      default:
+        break;
     }
-    if (!next) break;
-    fired.push_back(next);
-    next->FDueAt += next->FInterval;
-    if (next->FDueAt <= now) next->FDueAt = now + next->FInterval;
-    TNotifyEvent handler = next->FOnTimer;
-    Guard([&] { handler(next); });
-    ReleaseCanvases();
-    if (FTerminated) break;
+  });
+  FPainter.ReleaseCanvases();
+}
+
+void TApplication::ActivateForm(TForm* f) {
+  if (FActiveForm == f) return;
+  if (FActiveForm) FActiveForm->SetActive(false);
+  FActiveForm = f;
+  if (f) f->SetActive(true);
+}
+
+void TApplication::FormHidden(TForm* f) {
+  if (FActiveForm == f) {
+    // The keyboard passes to another shown window, the main one first.
+    FActiveForm = nullptr;
+    TForm* next = nullptr;
+    for (TForm* other : FForms)
+      if (other != f && other->Visible() && other->WindowKind() == TWindowKind::Normal && (!next || other == FMainForm))
+        next = other;
+    if (next) ActivateForm(next);
   }
+  FRouter.FormHidden(f);
+  OnFormHidden.Call(f);
+}
+
+void TApplication::FormDestroyed(TForm* f) {
+  std::erase(FForms, f);
+  if (FMainForm == f) FMainForm = nullptr;
+  if (FActiveForm == f) FActiveForm = nullptr;
+  FRouter.FormDestroyed(f);
 }
 
 }  // namespace plat

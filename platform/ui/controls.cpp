@@ -15,6 +15,7 @@ TControl::TControl(TComponent* AOwner) : TComponent(AOwner), FFont(std::make_uni
 
 TControl::~TControl() {
   if (FParent) FParent->RemoveControl(this);
+  FParent = nullptr;
   if (Application) Application->ControlDestroyed(this);
 }
 
@@ -27,6 +28,7 @@ void TControl::SetParent(TWinControl* parent) {
   FParent = nullptr;
   if (!parent) return;
   parent->InsertControl(this);
+  FParent = parent;
   if (FParentFont) Perform(CM_PARENTFONTCHANGED);
   if (FParentColor) Perform(CM_PARENTCOLORCHANGED);
   if (FParentShowHint) Perform(CM_PARENTSHOWHINTCHANGED);
@@ -233,15 +235,15 @@ void TControl::Loaded() {
 }
 
 void TControl::MouseDown(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y) {
-  if (OnMouseDown) OnMouseDown(this, Button, Shift, X, Y);
+  Fire(OnMouseDown, this, Button, Shift, X, Y);
 }
 
 void TControl::MouseUp(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y) {
-  if (OnMouseUp) OnMouseUp(this, Button, Shift, X, Y);
+  Fire(OnMouseUp, this, Button, Shift, X, Y);
 }
 
 void TControl::MouseMove(TShiftState Shift, int32_t X, int32_t Y) {
-  if (OnMouseMove) OnMouseMove(this, Shift, X, Y);
+  Fire(OnMouseMove, this, Shift, X, Y);
 }
 
 void TControl::Click() { Fire(OnClick, this); }
@@ -281,7 +283,6 @@ bool TWinControl::HitTest(int32_t x, int32_t y) const {
 
 void TWinControl::InsertControl(TControl* c) {
   FControls.push_back(c);
-  c->FParent = this;
   if (c->IsWindowed()) FTabList.push_back(static_cast<TWinControl*>(c));
 }
 
@@ -290,15 +291,14 @@ void TWinControl::RemoveControl(TControl* c) {
   if (it != FControls.end()) FControls.erase(it);
   auto t = std::find(FTabList.begin(), FTabList.end(), c);
   if (t != FTabList.end()) FTabList.erase(t);
-  c->FParent = nullptr;
 }
 
 TControl* TWinControl::ControlAtPos(int32_t x, int32_t y, bool allowDisabled) const {
   for (auto it = FControls.rbegin(); it != FControls.rend(); ++it) {
     TControl* c = *it;
-    if (!c->FVisible || (!allowDisabled && !c->FEnabled)) continue;
+    if (!c->Visible() || (!allowDisabled && !c->Enabled())) continue;
     if (!c->BoundsRect().Contains(x, y)) continue;
-    if (c->HitTest(x - c->FLeft, y - c->FTop)) return c;
+    if (c->HitTest(x - c->Left(), y - c->Top())) return c;
   }
   return nullptr;
 }
@@ -377,6 +377,13 @@ void TWinControl::InvalidateRect(const TRect* r, bool erase) {
   if (erase) FEraseNeeded = true;
 }
 
+void TWinControl::TakeUpdate(TRegion& region, bool& erase) {
+  region = FUpdateRgn;
+  erase = FEraseNeeded && !(FControlStyle & csOpaque);
+  FUpdateRgn.Clear();
+  FEraseNeeded = false;
+}
+
 void TWinControl::Invalidate() { InvalidateRect(nullptr, (FControlStyle & csOpaque) == 0); }
 
 void TWinControl::SetWindowRgn(std::optional<TRegion> rgn, bool redraw) {
@@ -430,22 +437,22 @@ void TWinControl::WndProc(TMessage& m) {
 }
 
 void TWinControl::KeyDown(uint16_t& Key, TShiftState Shift) {
-  if (OnKeyDown) OnKeyDown(this, Key, Shift);
+  Fire(OnKeyDown, this, Key, Shift);
 }
 
 void TWinControl::KeyUp(uint16_t& Key, TShiftState Shift) {
-  if (OnKeyUp) OnKeyUp(this, Key, Shift);
+  Fire(OnKeyUp, this, Key, Shift);
 }
 
 void TWinControl::KeyPress(char& Key) {
-  if (OnKeyPress) OnKeyPress(this, Key);
+  Fire(OnKeyPress, this, Key);
 }
 
 void TWinControl::Realign() {
   TRect area = ClientRect();
   AdjustClientRect(area);
   for (TControl* c : FControls)
-    if (c->FAlign == alClient) c->SetBounds(area.Left, area.Top, area.Width(), area.Height());
+    if (c->Align() == alClient) c->SetBounds(area.Left, area.Top, area.Width(), area.Height());
 }
 
 void TWinControl::SetBounds(int32_t left, int32_t top, int32_t width, int32_t height) {

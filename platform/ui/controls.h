@@ -145,6 +145,16 @@ class TControl : public TComponent {
   virtual void MouseMove(TShiftState Shift, int32_t X, int32_t Y);
   virtual void Click();
   virtual void DblClick();
+  // The left button went down on the control; a clickable control clicks
+  // when the button comes up on it.
+  void ButtonPressed(bool clickable) { ChangeControlState(clickable ? csClicked | csLButtonDown : csLButtonDown, 0); }
+  // The left button came up (on the control or elsewhere); true when its
+  // press was a clickable one on this control.
+  bool ButtonReleased() {
+    bool clicked = FControlState & csClicked;
+    ChangeControlState(0, csClicked | csLButtonDown);
+    return clicked;
+  }
 
   TNotifyEvent OnClick;
   TNotifyEvent OnDblClick;
@@ -153,10 +163,6 @@ class TControl : public TComponent {
   TMouseMoveEvent OnMouseMove;
 
  protected:
-  friend class TWinControl;
-  friend class TApplication;
-  friend class TForm;
-
   virtual void VisibleChanging() {}
   void ChangeControlState(uint32_t set, uint32_t clear) { FControlState = (FControlState | set) & ~clear; }
   // Asks the parent to repaint a part of this control (client coordinates).
@@ -237,6 +243,14 @@ class TWinControl : public TControl {
   // Offers a notification to each child in turn until one sets a result.
   void Broadcast(TMessage& message);
   void WndProc(TMessage& message) override;
+  // Hands the pending update region (client coordinates) and whether it
+  // wants erasing to the painter, leaving none.
+  void TakeUpdate(TRegion& region, bool& erase);
+  // Paints the window's own content now (the painter calls it, canvas bound).
+  void PaintHandler() { PaintWindow(); }
+  // Keep the list of children: a control calls them as its parent changes.
+  void InsertControl(TControl* c);
+  void RemoveControl(TControl* c);
 
   virtual void KeyDown(uint16_t& Key, TShiftState Shift);
   virtual void KeyUp(uint16_t& Key, TShiftState Shift);
@@ -259,9 +273,6 @@ class TWinControl : public TControl {
   TNotifyEvent OnExit;
 
  protected:
-  friend class TControl;
-  friend class TApplication;
-  friend class TForm;
   // The window has been made; overrides call this first.
   virtual void CreateWnd();
   virtual void DestroyWnd();
@@ -278,15 +289,11 @@ class TWinControl : public TControl {
   std::optional<TRegion> FWindowRgn;
 
  private:
-  void InsertControl(TControl* c);
-  void RemoveControl(TControl* c);
   std::vector<TWinControl*> FTabList;
 };
 
 // A windowed control that paints itself on its canvas.
 class TCustomControl : public TWinControl {
-  friend class TApplication;
-
  public:
   explicit TCustomControl(TComponent* AOwner);
   ~TCustomControl() override;

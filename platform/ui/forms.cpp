@@ -1,16 +1,9 @@
-// Forms: their windows, frames, showing and hiding, focus and tab order; the screen's cursor table.
+// Forms: their windows, frames, showing and hiding, focus and tab order.
 #include "platform/ui/forms.h"
 
 #include <algorithm>
-#include <cctype>
-#include <cstdio>
-
-#include "platform/core/resources.h"
 
 namespace plat {
-
-TApplication* Application = nullptr;
-TScreen* Screen = nullptr;
 
 // ---- TForm ----
 
@@ -24,13 +17,7 @@ TForm::TForm(TComponent* AOwner) : TCustomControl(AOwner) {
 }
 
 TForm::~TForm() {
-  if (Application) {
-    auto& forms = Application->FForms;
-    forms.erase(std::remove(forms.begin(), forms.end(), this), forms.end());
-    if (Application->FMainForm == this) Application->FMainForm = nullptr;
-    if (Application->FActiveForm == this) Application->FActiveForm = nullptr;
-    if (Application->FHoverForm == this) Application->FHoverForm = nullptr;
-  }
+  if (Application) Application->FormDestroyed(this);
   DestroyWnd();
 }
 
@@ -86,8 +73,7 @@ void TForm::CreateWnd() {
     w.Kind = params.Kind;
     FWindowKind = params.Kind;
     FWindow = Application->Backend().CreateWindow(w);
-    if (Application->FHaveIcon)
-      Application->Backend().SetWindowIcon(FWindow, Application->FIcon.Picture(FScale), Application->FIconKey);
+    Application->GiveIconTo(this);
   }
   TakePixels();
   TWinControl::CreateWnd();
@@ -116,8 +102,8 @@ void TForm::RepaintAll() {
 void TForm::InvalidateAll() {
   std::vector<TWinControl*> all{this};
   for (size_t i = 0; i < all.size(); ++i)
-    for (TControl* c : all[i]->FControls)
-      if (c->IsWindowed()) all.push_back(static_cast<TWinControl*>(c));
+    for (int j = 0; j < all[i]->ControlCount(); ++j)
+      if (TControl* c = all[i]->Controls(j); c->IsWindowed()) all.push_back(static_cast<TWinControl*>(c));
   for (TWinControl* w : all) w->InvalidateRect(nullptr, true);
 }
 
@@ -136,8 +122,7 @@ void TForm::SetScale(int32_t scale) {
   if (scale == FScale) return;
   FScale = scale;
   if (!FHandleAllocated) return;
-  if (Application && FWindow && Application->FHaveIcon)
-    Application->Backend().SetWindowIcon(FWindow, Application->FIcon.Picture(FScale), Application->FIconKey);
+  if (Application) Application->GiveIconTo(this);
   RepaintAll();
   // The next paint pass draws it all and sends it whole.
   FPresent = TRegion({0, 0, FBuffer.Width, FBuffer.Height});
@@ -194,18 +179,7 @@ void TForm::SetVisible(bool v) {
     if (FWindow && FOnScreen) backend.ShowWindow(FWindow, false);
     FOnScreen = false;
     FActive = false;
-    if (Application->FActiveForm == this) {
-      // The keyboard passes to another shown window, the main one first.
-      Application->FActiveForm = nullptr;
-      TForm* next = nullptr;
-      for (TForm* f : Application->FForms)
-        if (f != this && f->FVisible && f->FWindowKind == TWindowKind::Normal && (!next || f == Application->FMainForm))
-          next = f;
-      if (next) Application->ActivateForm(next);
-    }
-    if (Application->FHoverForm == this) Application->SetHover(nullptr);
-    if (Application->FCapture && GetParentForm(Application->FCapture) == this) Application->FCapture = nullptr;
-    if (Application->OnFormHidden) Application->OnFormHidden(this);
+    Application->FormHidden(this);
   }
   Perform(CM_VISIBLECHANGED, v);
 }
@@ -218,7 +192,7 @@ void TForm::Close() {
   // With no other window left on the screen, the player could end the program
   // only by killing it.
   bool othersShown = false;
-  for (TForm* f : Application->FForms)
+  for (TForm* f : Application->Forms())
     othersShown |= f != this && f->FVisible && f->FWindowKind == TWindowKind::Normal;
   if (Application->MainForm() == this || !othersShown)
     Application->Terminate();
@@ -233,6 +207,12 @@ void TForm::SetActiveControl(TWinControl* c) {
   if (old) Fire(old->OnExit, old);
   FocusControlChanged(c);
   if (c && FActiveControl == c) Fire(c->OnEnter, c);
+}
+
+void TForm::SetActive(bool active) {
+  FActive = active;
+  // The focused control learns that it holds the keyboard again.
+  if (active) FocusControlChanged(FActiveControl);
 }
 
 void TForm::FocusControlChanged(TWinControl* c) { Perform(CM_FOCUSCHANGED, 0, reinterpret_cast<intptr_t>(c)); }
@@ -275,93 +255,6 @@ void TForm::WndProc(TMessage& m) {
     }
   }
   TCustomControl::WndProc(m);
-}
-
-// ---- TScreen ----
-
-TScreen::~TScreen() {
-  if (Application)
-    for (auto& [index, handle] : FCursors) Application->Backend().DestroyCursor(handle);
-}
-
-TCursorHandle TScreen::Cursors(int index) const {
-  auto it = FCursors.find(index);
-  if (it != FCursors.end()) return it->second;
-  if (!Application) return 0;
-  if (index < 0) return Application->Backend().SystemCursor(static_cast<int16_t>(index));
-  return Application->Backend().SystemCursor(crArrow);
-}
-
-void TScreen::SetCursors(int index, TCursorHandle cursor) {
-  auto it = FCursors.find(index);
-  if (it != FCursors.end()) {
-    if (it->second == cursor) return;
-    if (Application) Application->Backend().DestroyCursor(it->second);
-    FCursors.erase(it);
-  }
-  if (cursor) FCursors[index] = cursor;
-  if (Application) Application->UpdateCursor();
-}
-
-namespace {
-
-// Each pixel of a cursor becomes a k x k block; the hot spot goes to the
-// middle of its pixel's block, as in the drawings made for each scale.
-TCursorImage EnlargeCursor(const TCursorImage& from, int32_t k) {
-  TCursorImage to;
-  to.Width = from.Width * k;
-  to.Height = from.Height * k;
-  to.HotX = from.HotX * k + k / 2;
-  to.HotY = from.HotY * k + k / 2;
-  to.Pixels.resize(size_t(to.Width) * size_t(to.Height));
-  for (int32_t y = 0; y < to.Height; ++y)
-    for (int32_t x = 0; x < to.Width; ++x)
-      to.Pixels[size_t(y) * size_t(to.Width) + size_t(x)] = from.Pixels[size_t(y / k) * size_t(from.Width) + size_t(x / k)];
-  return to;
-}
-
-}  // namespace
-
-TCursorHandle LoadCursor(std::string_view name) {
-  if (!Application) return 0;
-  if (TCursorHandle own = Application->Backend().ResourceCursor(name)) return own;
-  std::string file;
-  for (char c : name) file += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  file += ".cursor";
-  // The drawing for the display's scale, or else the plain one enlarged.
-  const int32_t scale = std::max(1, Application->Backend().DisplayScale());
-  int32_t enlarge = 1;
-  auto data = scale > 1 ? TryFindResource(ScaledResourceName(file, scale)) : std::span<const uint8_t>();
-  if (!data.data()) {
-    data = TryFindResource(file);
-    enlarge = scale;
-  }
-  if (!data.data()) return 0;
-  // A text picture: "hotspot X Y", then rows of 'X' (black), '.' (white), ' ' (clear).
-  std::string_view text(reinterpret_cast<const char*>(data.data()), data.size());
-  std::vector<std::string> rows;
-  while (!text.empty()) {
-    size_t end = std::min(text.find('\n'), text.size());
-    std::string line(text.substr(0, end));
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    rows.push_back(std::move(line));
-    text.remove_prefix(std::min(end + 1, text.size()));
-  }
-  TCursorImage image;
-  if (rows.empty() || std::sscanf(rows.front().c_str(), "hotspot %d %d", &image.HotX, &image.HotY) != 2) return 0;
-  rows.erase(rows.begin());
-  while (!rows.empty() && rows.back().empty()) rows.pop_back();
-  if (rows.empty()) return 0;
-  image.Height = static_cast<int32_t>(rows.size());
-  for (const auto& r : rows) image.Width = std::max<int32_t>(image.Width, static_cast<int32_t>(r.size()));
-  image.Pixels.assign(size_t(image.Width) * size_t(image.Height), '\0');
-  for (int32_t y = 0; y < image.Height; ++y)
-    for (size_t x = 0; x < rows[size_t(y)].size(); ++x) {
-      char c = rows[size_t(y)][x];
-      image.Pixels[size_t(y) * size_t(image.Width) + x] = c == 'X' ? 1 : c == '.' ? 2 : 0;
-    }
-  if (enlarge > 1) image = EnlargeCursor(image, enlarge);
-  return Application->Backend().CreateCursor(image);
 }
 
 }  // namespace plat

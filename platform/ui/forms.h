@@ -1,16 +1,14 @@
-// Forms, the application with its message loop, the screen, and timers.
+// Forms: top-level windows with their frames, focus and tab order (and, for their users, the application).
 #pragma once
 
-#include <array>
 #include <cstdint>
-#include <exception>
-#include <map>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
 #include "platform/drivers/backend.h"
+#include "platform/ui/application.h"
 #include "platform/ui/controls.h"
 
 namespace plat {
@@ -91,14 +89,22 @@ class TForm : public TCustomControl {
   // The whole window's pixels, frame included, in device pixels.
   const TSurface& Buffer() const { return FBuffer; }
   TSurface& Buffer() { return FBuffer; }
+  // The damage not yet sent to the screen (device pixels).
   const TRegion& PendingPresent() const { return FPresent; }
+  TRegion& PendingPresent() { return FPresent; }
+  // Visible, and shown by the back end since (the paint pass after Show does it).
+  bool OnScreen() const { return FOnScreen; }
+  void SetOnScreen() { FOnScreen = true; }
+  // The window's pixels in logical units, frame included.
+  TRect WindowArea() const { return {0, 0, FBuffer.Width / Scale(), FBuffer.Height / Scale()}; }
+  // After the window's memory went away: new pixels, every control painted anew.
+  void RepaintAll();
+  // The application's word that the form takes the keyboard, or no longer does.
+  void SetActive(bool active);
 
   void WndProc(TMessage& message) override;
 
  protected:
-  friend class TApplication;
-  friend class TControl;
-  friend class TControlCanvas;
   // Fills in the window's parameters from the border style.
   virtual void CreateParams(TCreateParams& params);
   void CreateWnd() override;
@@ -114,11 +120,8 @@ class TForm : public TCustomControl {
  private:
   void PaintFrame();
   void TakePixels();
-  void RepaintAll();
   void InvalidateAll();
   void FocusControlChanged(TWinControl* c);
-  // The window's pixels in logical units, frame included.
-  TRect WindowArea() const { return {0, 0, FBuffer.Width / Scale(), FBuffer.Height / Scale()}; }
 
   TWinControl* FActiveControl = nullptr;
   bool FActive = false;
@@ -132,204 +135,5 @@ class TForm : public TCustomControl {
   TRegion FPresent;
   std::vector<std::pair<std::string, TNotifyEvent>> FMethods;
 };
-
-// A repeating timer ticking through the message loop.
-class TTimer : public TComponent {
- public:
-  explicit TTimer(TComponent* AOwner);
-  ~TTimer() override;
-
-  bool Enabled() const { return FEnabled; }
-  // The same value again does nothing; a change stops and restarts the countdown.
-  void SetEnabled(bool v);
-  uint32_t Interval() const { return FInterval; }
-  void SetInterval(uint32_t ms);
-  const TNotifyEvent& OnTimer() const { return FOnTimer; }
-  void SetOnTimer(TNotifyEvent handler);
-  // When the next tick is due (meaningful while Running()).
-  uint64_t DueAt() const { return FDueAt; }
-  bool Running() const { return FRunning; }
-
- private:
-  friend class TApplication;
-  void UpdateTimer();
-
-  bool FEnabled = true;
-  uint32_t FInterval = 1000;
-  TNotifyEvent FOnTimer;
-  bool FRunning = false;
-  uint64_t FDueAt = 0;
-  uint64_t FSerial = 0;
-};
-
-// The screen: the cursor table and the forms.
-class TScreen {
- public:
-  // Entry of the cursor table; a missing entry reads as the default cursor.
-  TCursorHandle Cursors(int index) const;
-  // Replaces (and destroys) an earlier entry; a handle of 0 removes the entry.
-  void SetCursors(int index, TCursorHandle cursor);
-  ~TScreen();
-
- private:
-  std::map<int, TCursorHandle> FCursors;
-};
-
-// Loads an embedded cursor picture by name; 0 when it cannot be loaded.
-TCursorHandle LoadCursor(std::string_view name);
-
-class TApplication : public TComponent {
- public:
-  // The application drives the given back end (it does not own it).
-  explicit TApplication(TBackend& backend);
-  ~TApplication() override;
-
-  TBackend& Backend() { return FBackend; }
-  const std::string& Title() const { return FTitle; }
-  void SetTitle(std::string_view t) { FTitle = t; }
-  // The program's icon, set on every window.
-  void SetIcon(const TBitmap& icon, TPixel transparentKey);
-
-  // Creates a form owned by the application; the first becomes the main form.
-  template <class T>
-  void CreateForm(T*& reference) {
-    reference = new T(this);
-    FormCreated(reference);
-  }
-  TForm* MainForm() const { return FMainForm; }
-  const std::vector<TForm*>& Forms() const { return FForms; }
-
-  // Shows the main form and handles messages until Terminate.
-  void Run();
-  void Terminate() { FTerminated = true; }
-  bool Terminated() const { return FTerminated; }
-  // Handles everything pending (input, due timers, paints) without waiting.
-  void ProcessMessages();
-  // Waits for the next input or timer, then handles everything pending.
-  void HandleMessage();
-
-  // Shows an error in a message box titled with Title; the loop goes on.
-  void HandleException(const std::exception& e);
-  std::function<void(const std::exception&)> OnException;
-
-  // Mouse and key state as the last input left it.
-  TShiftState KeyboardShift() const { return FShift; }
-  TControl* MouseControl() const { return FHover; }
-  TControl* CaptureControl() const { return FCapture; }
-  TForm* ActiveForm() const { return FActiveForm; }
-
-  // Paints every damaged window and sends the damage to the screen.
-  void PaintPending();
-  // Fires the timers that are due by now, in the order they fall due.
-  void FireDueTimers();
-  uint64_t Now() { return FBackend.NowMs(); }
-
-  // Runs a handler, passing an error it raises to HandleException.
-  template <class F>
-  void Guard(F&& f) {
-    try {
-      f();
-    } catch (const std::exception& e) {
-      HandleException(e);
-    }
-  }
-
-  // Dispatches one input event (the back ends' events go through here).
-  void DispatchInput(const TInputEvent& e);
-  // When the next timer falls due; false when none runs.
-  bool NextTimerDue(uint64_t& due) const;
-  // Paints one window's pending update region now (Repaint, Update).
-  void PaintWinControl(TForm* f, TWinControl* c);
-  // Binds a control's canvas to its window outside a paint; released after the current message.
-  void BindCanvas(TControlCanvas* canvas, TControl* control);
-  void CanvasDestroyed(TControlCanvas* canvas);
-  void ControlDestroyed(TControl* c);
-  void UpdateCursor();
-  // The region of the form's buffer (device pixels) where a control may draw.
-  TRegion DrawableRegion(TForm* f, TControl* c) const;
-  // Called for every mouse press before it is dispatched (menus and hints close
-  // on it); true when the press only closed a pop-up: then neither it nor its
-  // release goes any further.
-  std::function<bool(const TInputEvent&)> OnMousePress;
-  // Opens the pop-up menu of a control (the one that took the right click, or
-  // its nearest parent with a menu) at a screen point (set by the menu code).
-  std::function<void(TPopupMenu* menu, TControl* owner, TPoint screen)> OnContextPopup;
-  // Told after every pointer move and every change of the control under the
-  // pointer (null: none), once hover has been followed (the hint code listens).
-  std::function<void(TControl* control)> OnMouseOver;
-  // Told when a form hides, once the keyboard has passed on (the menu code
-  // closes a menu opened from it).
-  std::function<void(TForm* form)> OnFormHidden;
-  // Makes a form the one that takes the keyboard (a menu gives it back on closing).
-  void ActivateForm(TForm* f);
-
- private:
-  friend class TForm;
-  friend class TTimer;
-  friend class TControl;
-  friend class TWinControl;
-  friend class TControlCanvas;
-
-  void FormCreated(TForm* form);
-  TForm* FormOfWindow(TWindowId id) const;
-  void MouseInput(const TInputEvent& e);
-  void ContextMenuInput(const TInputEvent& e);
-  void KeyInput(const TInputEvent& e);
-  void CharInput(const TInputEvent& e, bool sysChar);
-  void UpdateHover(TForm* form, TPoint client);
-  void SetHover(TControl* c);
-  void PaintForm(TForm* f);
-  void PresentForm(TForm* f);
-  void ReleaseCanvases();
-  TForm* FormAtScreen(TPoint p) const;
-  TControl* FindControl(TForm* form, TPoint client, bool allowDisabled) const;
-  TRegion ShapeInForm(const TWinControl* c) const;
-  TRegion PaintClip(const TWinControl* c) const;
-  void TimerChanged(TTimer* t);
-  void TimerDestroyed(TTimer* t);
-
-  TBackend& FBackend;
-  std::string FTitle;
-  std::vector<TForm*> FForms;
-  TForm* FMainForm = nullptr;
-  TForm* FActiveForm = nullptr;
-  bool FTerminated = false;
-  std::vector<TTimer*> FTimers;
-  uint64_t FTimerSerial = 0;
-  TControl* FHover = nullptr;
-  TForm* FHoverForm = nullptr;
-  TControl* FCapture = nullptr;
-  TShiftState FShift = 0;
-  TShiftState FButtons = 0;
-  // Buttons whose press closed a pop-up: their release goes nowhere either.
-  TShiftState FTakenButtons = 0;
-  // The last press, for double clicks.
-  TControl* FLastPressControl = nullptr;
-  // The control that took the last left press, until its release.
-  TControl* FLeftPressControl = nullptr;
-  uint64_t FLastPressTime = 0;
-  TPoint FLastPressPos;
-  uint8_t FLastPressButton = 0xFF;
-  bool FLastPressWasDouble = false;
-  std::vector<TControlCanvas*> FBoundCanvases;
-  TBitmap FIcon;
-  TPixel FIconKey = 0;
-  bool FHaveIcon = false;
-  TCursorHandle FShownCursor = 0;
-  TControl* FDispatchTarget = nullptr;
-  // Where each key's press went, for its repeats and its release: the
-  // control that took it, or only the form that handled it (Tab, dialog keys).
-  struct TKeyPress {
-    TWinControl* Control = nullptr;
-    TForm* Form = nullptr;
-  };
-  std::array<TKeyPress, 256> FKeyPresses{};
-};
-
-extern TApplication* Application;
-extern TScreen* Screen;
-
-constexpr uint32_t kDoubleClickTimeMs = 500;
-constexpr int32_t kDoubleClickDistance = 4;
 
 }  // namespace plat

@@ -135,12 +135,14 @@ void HintMouseOver(TControl* control) {
   gHintWindow->Follow(target);
 }
 
+void THintWindow::Cancel() {
+  FTimer->SetEnabled(false);
+  if (FVisible) ReleaseHint();
+  if (FControl) FDone = true;
+}
+
 void CancelHint() {
-  THintWindow* w = gHintWindow;
-  if (!w) return;
-  w->FTimer->SetEnabled(false);
-  if (w->FVisible) w->ReleaseHint();
-  if (w->FControl) w->FDone = true;
+  if (gHintWindow) gHintWindow->Cancel();
 }
 
 }  // namespace plat

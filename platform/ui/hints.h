@@ -32,13 +32,15 @@ class THintWindow : public TForm {
 
   void Paint() override;
 
+  // Follows the control under the pointer (null: none) and waits to show its hint.
+  void Follow(TControl* control);
+  // Closes the hint; it shows again only on another control.
+  void Cancel();
+
  protected:
   void CreateParams(TCreateParams& params) override;
 
  private:
-  friend void HintMouseOver(TControl* control);
-  friend void CancelHint();
-  void Follow(TControl* control);
   void Tick();
   void StartTimer(uint32_t ms);
   // The scale of the window whose control's hint this is.

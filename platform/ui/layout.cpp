@@ -242,8 +242,6 @@ constexpr TNamedColor kColors[] = {
     {"clNone", clNone},
 };
 
-TControl* AsControl(TComponent* c) { return static_cast<TControl*>(c); }
-
 }  // namespace
 
 void TForm::ReadLayout(std::string_view resourceName) {
@@ -392,24 +390,24 @@ void LoadBitmapValue(TBitmap& bmp, const TPropValue& v) {
 
 std::vector<TPropInfo> ControlProps() {
   return {
-      {"Tag", [](TComponent* c, const TPropValue& v, const TLoadContext&) { c->SetTag(int32_t(AsInt(v))); }},
-      {"Left", [](TComponent* c, const TPropValue& v, const TLoadContext&) { AsControl(c)->SetLeft(int32_t(AsInt(v))); }},
-      {"Top", [](TComponent* c, const TPropValue& v, const TLoadContext&) { AsControl(c)->SetTop(int32_t(AsInt(v))); }},
-      {"Width", [](TComponent* c, const TPropValue& v, const TLoadContext&) { AsControl(c)->SetWidth(int32_t(AsInt(v))); }},
-      {"Height", [](TComponent* c, const TPropValue& v, const TLoadContext&) { AsControl(c)->SetHeight(int32_t(AsInt(v))); }},
-      {"Cursor", [](TComponent* c, const TPropValue& v, const TLoadContext&) { AsControl(c)->SetCursor(AsCursor(v)); }},
-      {"Hint", [](TComponent* c, const TPropValue& v, const TLoadContext&) { AsControl(c)->SetHint(AsString(v)); }},
-      {"HelpContext", [](TComponent* c, const TPropValue& v, const TLoadContext&) { AsControl(c)->SetHelpContext(int32_t(AsInt(v))); }},
+      Published<TComponent>("Tag", [](TComponent* self, const TPropValue& v) { self->SetTag(int32_t(AsInt(v))); }),
+      Published<TControl>("Left", [](TControl* self, const TPropValue& v) { self->SetLeft(int32_t(AsInt(v))); }),
+      Published<TControl>("Top", [](TControl* self, const TPropValue& v) { self->SetTop(int32_t(AsInt(v))); }),
+      Published<TControl>("Width", [](TControl* self, const TPropValue& v) { self->SetWidth(int32_t(AsInt(v))); }),
+      Published<TControl>("Height", [](TControl* self, const TPropValue& v) { self->SetHeight(int32_t(AsInt(v))); }),
+      Published<TControl>("Cursor", [](TControl* self, const TPropValue& v) { self->SetCursor(AsCursor(v)); }),
+      Published<TControl>("Hint", [](TControl* self, const TPropValue& v) { self->SetHint(AsString(v)); }),
+      Published<TControl>("HelpContext", [](TControl* self, const TPropValue& v) { self->SetHelpContext(int32_t(AsInt(v))); }),
   };
 }
 
 std::vector<TPropInfo> FontProps() {
   return {
-      {"Font.Charset", [](TComponent* c, const TPropValue& v, const TLoadContext&) { AsControl(c)->Font().SetCharset(AsCharset(v)); }},
-      {"Font.Color", [](TComponent* c, const TPropValue& v, const TLoadContext&) { AsControl(c)->Font().SetColor(AsColor(v)); }},
-      {"Font.Height", [](TComponent* c, const TPropValue& v, const TLoadContext&) { AsControl(c)->Font().SetHeight(int32_t(AsInt(v))); }},
-      {"Font.Name", [](TComponent* c, const TPropValue& v, const TLoadContext&) { AsControl(c)->Font().SetName(AsString(v)); }},
-      {"Font.Style", [](TComponent* c, const TPropValue& v, const TLoadContext&) { AsControl(c)->Font().SetStyle(AsFontStyles(v)); }},
+      Published<TControl>("Font.Charset", [](TControl* self, const TPropValue& v) { self->Font().SetCharset(AsCharset(v)); }),
+      Published<TControl>("Font.Color", [](TControl* self, const TPropValue& v) { self->Font().SetColor(AsColor(v)); }),
+      Published<TControl>("Font.Height", [](TControl* self, const TPropValue& v) { self->Font().SetHeight(int32_t(AsInt(v))); }),
+      Published<TControl>("Font.Name", [](TControl* self, const TPropValue& v) { self->Font().SetName(AsString(v)); }),
+      Published<TControl>("Font.Style", [](TControl* self, const TPropValue& v) { self->Font().SetStyle(AsFontStyles(v)); }),
   };
 }
 
@@ -427,37 +425,25 @@ TPropInfo Prop(const std::vector<TPropInfo>& table, std::string_view name) {
 
 namespace {
 
-#define PROP(NAME, CLASS, BODY) \
-  TPropInfo { NAME, [](TComponent* c_, const TPropValue& v, const TLoadContext&) { auto* self = static_cast<CLASS*>(c_); BODY; } }
-
 TPropInfo AlignProp() {
-  return PROP("Align", TControl, self->SetAlign(TAlign(AsEnum(v, {"alNone", "alTop", "alBottom", "alLeft", "alRight", "alClient"}))));
+  return Published<TControl>("Align", [](TControl* self, const TPropValue& v) { self->SetAlign(TAlign(AsEnum(v, {"alNone", "alTop", "alBottom", "alLeft", "alRight", "alClient"}))); });
 }
 TPropInfo AlignmentProp(bool label) {
   if (label)
-    return PROP("Alignment", TCustomLabel,
-                self->SetAlignment(TAlignment(AsEnum(v, {"taLeftJustify", "taRightJustify", "taCenter"}))));
-  return PROP("Alignment", TPanel, self->SetAlignment(TAlignment(AsEnum(v, {"taLeftJustify", "taRightJustify", "taCenter"}))));
+    return Published<TCustomLabel>("Alignment", [](TCustomLabel* self, const TPropValue& v) { self->SetAlignment(TAlignment(AsEnum(v, {"taLeftJustify", "taRightJustify", "taCenter"}))); });
+  return Published<TPanel>("Alignment", [](TPanel* self, const TPropValue& v) { self->SetAlignment(TAlignment(AsEnum(v, {"taLeftJustify", "taRightJustify", "taCenter"}))); });
 }
-TPropInfo EnabledProp() { return PROP("Enabled", TControl, self->SetEnabled(AsBool(v))); }
-TPropInfo VisibleProp() { return PROP("Visible", TControl, self->SetVisible(AsBool(v))); }
-TPropInfo CaptionProp() { return PROP("Caption", TControl, self->SetCaption(AsString(v))); }
-TPropInfo ParentColorProp() { return PROP("ParentColor", TControl, self->SetParentColor(AsBool(v))); }
-TPropInfo ParentFontProp() { return PROP("ParentFont", TControl, self->SetParentFont(AsBool(v))); }
-TPropInfo ParentShowHintProp() { return PROP("ParentShowHint", TControl, self->SetParentShowHint(AsBool(v))); }
-TPropInfo ShowHintProp() { return PROP("ShowHint", TControl, self->SetShowHint(AsBool(v))); }
-TPropInfo TabOrderProp() { return PROP("TabOrder", TWinControl, self->SetTabOrder(int(AsInt(v)))); }
-TPropInfo TabStopProp() { return PROP("TabStop", TWinControl, self->SetTabStop(AsBool(v))); }
-TPropInfo ClickProp() {
-  return TPropInfo{"OnClick", [](TComponent* c, const TPropValue& v, const TLoadContext& ctx) {
-                     static_cast<TControl*>(c)->OnClick = AsEvent(v, ctx);
-                   }};
-}
-TPropInfo DblClickProp() {
-  return TPropInfo{"OnDblClick", [](TComponent* c, const TPropValue& v, const TLoadContext& ctx) {
-                     static_cast<TControl*>(c)->OnDblClick = AsEvent(v, ctx);
-                   }};
-}
+TPropInfo EnabledProp() { return Published<TControl>("Enabled", [](TControl* self, const TPropValue& v) { self->SetEnabled(AsBool(v)); }); }
+TPropInfo VisibleProp() { return Published<TControl>("Visible", [](TControl* self, const TPropValue& v) { self->SetVisible(AsBool(v)); }); }
+TPropInfo CaptionProp() { return Published<TControl>("Caption", [](TControl* self, const TPropValue& v) { self->SetCaption(AsString(v)); }); }
+TPropInfo ParentColorProp() { return Published<TControl>("ParentColor", [](TControl* self, const TPropValue& v) { self->SetParentColor(AsBool(v)); }); }
+TPropInfo ParentFontProp() { return Published<TControl>("ParentFont", [](TControl* self, const TPropValue& v) { self->SetParentFont(AsBool(v)); }); }
+TPropInfo ParentShowHintProp() { return Published<TControl>("ParentShowHint", [](TControl* self, const TPropValue& v) { self->SetParentShowHint(AsBool(v)); }); }
+TPropInfo ShowHintProp() { return Published<TControl>("ShowHint", [](TControl* self, const TPropValue& v) { self->SetShowHint(AsBool(v)); }); }
+TPropInfo TabOrderProp() { return Published<TWinControl>("TabOrder", [](TWinControl* self, const TPropValue& v) { self->SetTabOrder(int(AsInt(v))); }); }
+TPropInfo TabStopProp() { return Published<TWinControl>("TabStop", [](TWinControl* self, const TPropValue& v) { self->SetTabStop(AsBool(v)); }); }
+TPropInfo ClickProp() { return PublishedEvent<TControl, &TControl::OnClick>("OnClick"); }
+TPropInfo DblClickProp() { return PublishedEvent<TControl, &TControl::OnDblClick>("OnDblClick"); }
 
 }  // namespace
 
@@ -465,28 +451,27 @@ TPropInfo DblClickProp() {
 std::vector<TPropInfo> LabelProps() {
   return Props({ControlProps(),
                 {AlignProp(), AlignmentProp(true),
-                 PROP("AutoSize", TCustomLabel, self->SetAutoSize(AsBool(v))), CaptionProp(),
-                 PROP("Color", TControl, self->SetColor(AsColor(v))), EnabledProp(),
-                 PROP("FocusControl", TCustomLabel, (void)self; (void)v)},
+                 Published<TCustomLabel>("AutoSize", [](TCustomLabel* self, const TPropValue& v) { self->SetAutoSize(AsBool(v)); }), CaptionProp(),
+                 Published<TControl>("Color", [](TControl* self, const TPropValue& v) { self->SetColor(AsColor(v)); }), EnabledProp(),
+                 Published<TCustomLabel>("FocusControl", [](TCustomLabel*, const TPropValue&) {})},
                 FontProps(),
                 {ParentColorProp(), ParentFontProp(), ParentShowHintProp(),
-                 PROP("ShowAccelChar", TCustomLabel, self->SetShowAccelChar(AsBool(v))), ShowHintProp(),
-                 PROP("Transparent", TCustomLabel, self->SetTransparent(AsBool(v))),
-                 PROP("Layout", TCustomLabel, self->SetLayout(TTextLayout(AsEnum(v, {"tlTop", "tlCenter", "tlBottom"})))),
-                 VisibleProp(), PROP("WordWrap", TCustomLabel, self->SetWordWrap(AsBool(v))), ClickProp(), DblClickProp()}});
+                 Published<TCustomLabel>("ShowAccelChar", [](TCustomLabel* self, const TPropValue& v) { self->SetShowAccelChar(AsBool(v)); }), ShowHintProp(),
+                 Published<TCustomLabel>("Transparent", [](TCustomLabel* self, const TPropValue& v) { self->SetTransparent(AsBool(v)); }),
+                 Published<TCustomLabel>("Layout", [](TCustomLabel* self, const TPropValue& v) { self->SetLayout(TTextLayout(AsEnum(v, {"tlTop", "tlCenter", "tlBottom"}))); }),
+                 VisibleProp(), Published<TCustomLabel>("WordWrap", [](TCustomLabel* self, const TPropValue& v) { self->SetWordWrap(AsBool(v)); }), ClickProp(), DblClickProp()}});
 }
 
 std::vector<TPropInfo> FormProps() {
   return Props({ControlProps(),
-                {PROP("BorderStyle", TForm,
-                      self->SetBorderStyle(TFormBorderStyle(AsEnum(v, {"bsNone", "bsSingle", "bsSizeable", "bsDialog", "bsToolWindow", "bsSizeToolWin"})))),
-                 CaptionProp(), PROP("ClientHeight", TForm, self->SetClientHeight(int32_t(AsInt(v)))),
-                 PROP("ClientWidth", TForm, self->SetClientWidth(int32_t(AsInt(v)))),
-                 PROP("Color", TControl, self->SetColor(AsColor(v))), EnabledProp()},
+                {Published<TForm>("BorderStyle", [](TForm* self, const TPropValue& v) { self->SetBorderStyle(TFormBorderStyle(AsEnum(v, {"bsNone", "bsSingle", "bsSizeable", "bsDialog", "bsToolWindow", "bsSizeToolWin"}))); }),
+                 CaptionProp(), Published<TForm>("ClientHeight", [](TForm* self, const TPropValue& v) { self->SetClientHeight(int32_t(AsInt(v))); }),
+                 Published<TForm>("ClientWidth", [](TForm* self, const TPropValue& v) { self->SetClientWidth(int32_t(AsInt(v))); }),
+                 Published<TControl>("Color", [](TControl* self, const TPropValue& v) { self->SetColor(AsColor(v)); }), EnabledProp()},
                 FontProps(),
                 {ParentFontProp(),
-                 PROP("PixelsPerInch", TForm, (void)self; if (AsInt(v) != 96) throw EValueError("seuls 96 points par pouce sont lus")),
-                 PROP("Position", TForm, self->SetPosition(TPosition(AsEnum(v, {"poDesigned", "poDefault", "poDefaultPosOnly", "poDefaultSizeOnly", "poScreenCenter"})))),
+                 Published<TForm>("PixelsPerInch", [](TForm*, const TPropValue& v) { if (AsInt(v) != 96) throw EValueError("seuls 96 points par pouce sont lus"); }),
+                 Published<TForm>("Position", [](TForm* self, const TPropValue& v) { self->SetPosition(TPosition(AsEnum(v, {"poDesigned", "poDefault", "poDefaultPosOnly", "poDefaultSizeOnly", "poScreenCenter"}))); }),
                  ShowHintProp(), VisibleProp(), ClickProp(), DblClickProp()}});
 }
 
@@ -494,17 +479,17 @@ void RegisterPlatformClasses() {
   RegisterClass({"TPanel", [](TComponent* o) -> TComponent* { return new TPanel(o); },
                  Props({ControlProps(),
                         {AlignProp(), AlignmentProp(false),
-                         PROP("BevelInner", TPanel, self->SetBevelInner(TBevelCut(AsEnum(v, {"bvNone", "bvLowered", "bvRaised", "bvSpace"})))),
-                         PROP("BevelOuter", TPanel, self->SetBevelOuter(TBevelCut(AsEnum(v, {"bvNone", "bvLowered", "bvRaised", "bvSpace"})))),
-                         PROP("BevelWidth", TPanel, self->SetBevelWidth(int(AsInt(v)))), CaptionProp(),
-                         PROP("Color", TControl, self->SetColor(AsColor(v))), EnabledProp()},
+                         Published<TPanel>("BevelInner", [](TPanel* self, const TPropValue& v) { self->SetBevelInner(TBevelCut(AsEnum(v, {"bvNone", "bvLowered", "bvRaised", "bvSpace"}))); }),
+                         Published<TPanel>("BevelOuter", [](TPanel* self, const TPropValue& v) { self->SetBevelOuter(TBevelCut(AsEnum(v, {"bvNone", "bvLowered", "bvRaised", "bvSpace"}))); }),
+                         Published<TPanel>("BevelWidth", [](TPanel* self, const TPropValue& v) { self->SetBevelWidth(int(AsInt(v))); }), CaptionProp(),
+                         Published<TControl>("Color", [](TControl* self, const TPropValue& v) { self->SetColor(AsColor(v)); }), EnabledProp()},
                         FontProps(),
                         {ParentColorProp(), ParentFontProp(), ParentShowHintProp(), ShowHintProp(), TabOrderProp(),
                          TabStopProp(), VisibleProp(), ClickProp(), DblClickProp()}})});
   RegisterClass({"TImage", [](TComponent* o) -> TComponent* { return new TImage(o); },
                  Props({ControlProps(),
-                        {AlignProp(), PROP("AutoSize", TImage, self->SetAutoSize(AsBool(v))),
-                         PROP("Picture", TImage, TBitmap b; LoadBitmapValue(b, v); self->SetPicture(std::move(b))), VisibleProp(),
+                        {AlignProp(), Published<TImage>("AutoSize", [](TImage* self, const TPropValue& v) { self->SetAutoSize(AsBool(v)); }),
+                         Published<TImage>("Picture", [](TImage* self, const TPropValue& v) { TBitmap b; LoadBitmapValue(b, v); self->SetPicture(std::move(b)); }), VisibleProp(),
                          ClickProp(), DblClickProp()}})});
   RegisterClass({"TLabel", [](TComponent* o) -> TComponent* { return new TLabel(o); }, LabelProps()});
 }

@@ -20,6 +20,7 @@
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "platform/core/component.h"
@@ -83,6 +84,34 @@ int16_t AsCursor(const TPropValue& v);
 TNotifyEvent AsEvent(const TPropValue& v, const TLoadContext& context);
 // Loads the embedded bitmap that the value names.
 void LoadBitmapValue(TBitmap& bmp, const TPropValue& v);
+
+// A published property of class T, the one way every class writes its table:
+//
+//   Published<TCustBtn>("Caption", [](TCustBtn* self, const TPropValue& v) { self->SetCaption(AsString(v)); })
+//
+// The setter takes the object as a T and the stored value, and may take the
+// load context after them; it captures nothing, as a table holds plain
+// function pointers.
+template <class T, class TSet>
+TPropInfo Published(std::string_view name, TSet) {
+  static_assert(std::is_empty_v<TSet> && std::is_default_constructible_v<TSet>, "a property setter captures nothing");
+  return {name, [](TComponent* c, const TPropValue& v, const TLoadContext& context) {
+            TSet set;
+            if constexpr (std::is_invocable_v<TSet&, T*, const TPropValue&, const TLoadContext&>)
+              set(static_cast<T*>(c), v, context);
+            else
+              set(static_cast<T*>(c), v);
+          }};
+}
+
+// A published event of class T: the stored value names a published method of
+// the window, bound to the event member (&TControl::OnClick, say).
+template <class T, auto Event>
+TPropInfo PublishedEvent(std::string_view name) {
+  return {name, [](TComponent* c, const TPropValue& v, const TLoadContext& context) {
+            static_cast<T*>(c)->*Event = AsEvent(v, context);
+          }};
+}
 
 // Property tables shared by the platform's classes, in their declaration order.
 std::vector<TPropInfo> ControlProps();  // Tag, Left, Top, Width, Height, Cursor, Hint, HelpContext

@@ -65,16 +65,16 @@ void TMenuItem::Changed() {
 // ---- TPopupMenu ----
 
 TPopupMenu::TPopupMenu(TComponent* AOwner) : TComponent(AOwner), FItems(new TMenuItem(nullptr)) {
-  FItems->FRootOf = this;
+  FItems->SetRootOf(this);
 }
 
 TPopupMenu::~TPopupMenu() {
   CloseUp();
-  FItems->FRootOf = nullptr;
+  FItems->SetRootOf(nullptr);
   delete FItems;
 }
 
-bool TPopupMenu::IsOpen() const { return gMenuWindow && gMenuWindow->FMenu == this && gMenuWindow->Visible(); }
+bool TPopupMenu::IsOpen() const { return gMenuWindow && gMenuWindow->Menu() == this && gMenuWindow->Visible(); }
 
 void TPopupMenu::CloseUp() {
   if (IsOpen()) gMenuWindow->Close(-1);
@@ -260,12 +260,12 @@ void TMenuWindow::WndProc(TMessage& m) {
 // ---- the application's hooks ----
 
 void InstallPopupServices(TApplication& app) {
-  app.OnContextPopup = [](TPopupMenu* menu, TControl* owner, TPoint screen) {
+  app.OnContextPopup.Add([](TPopupMenu* menu, TControl* owner, TPoint screen) {
     if (!menu->AutoPopup()) return;
     menu->SetPopupComponent(owner);
     menu->Popup(screen.X, screen.Y);
-  };
-  app.OnMousePress = [](const TInputEvent& e) {
+  });
+  app.OnMousePress.Add([](const TInputEvent& e) {
     CancelHint();
     // A press anywhere but on the open menu closes it, choosing nothing, and
     // does nothing else: the player only meant to close the menu.
@@ -275,14 +275,14 @@ void InstallPopupServices(TApplication& app) {
     if (area.Contains(e.ScreenX, e.ScreenY)) return false;
     gMenuWindow->Close(-1);
     return true;
-  };
-  app.OnMouseOver = [](TControl* control) { HintMouseOver(control); };
-  app.OnFormHidden = [](TForm* form) {
+  });
+  app.OnMouseOver.Add([](TControl* control) { HintMouseOver(control); });
+  app.OnFormHidden.Add([](TForm* form) {
     // A menu does not outlive the window it was opened from.
-    if (!gMenuWindow || !gMenuWindow->Visible() || !gMenuWindow->FMenu) return;
-    TControl* owner = gMenuWindow->FMenu->PopupComponent();
+    if (!gMenuWindow || !gMenuWindow->Visible() || !gMenuWindow->Menu()) return;
+    TControl* owner = gMenuWindow->Menu()->PopupComponent();
     if (owner && GetParentForm(owner) == form) gMenuWindow->Close(-1);
-  };
+  });
 }
 
 }  // namespace plat

@@ -34,8 +34,10 @@ class TMenuItem : public TComponent {
   virtual void Click();
   TNotifyEvent OnClick;
 
+  // Marks the entry as the top entry of a menu (the menu does, for its own).
+  void SetRootOf(TPopupMenu* menu) { FRootOf = menu; }
+
  private:
-  friend class TPopupMenu;
   TPopupMenu* Menu() const;
   void Changed();
 
@@ -95,15 +97,16 @@ class TMenuWindow : public TForm {
   void MouseUp(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y) override;
   void WndProc(TMessage& m) override;
 
+  // Shows the entries of a menu with the window's corner at a screen point.
+  void Open(TPopupMenu* menu, TPoint screen);
+  // Closes the window, gives the keyboard back, then runs the chosen entry
+  // (if any: -1 chooses none).
+  void Close(int chosen);
+
  protected:
   void CreateParams(TCreateParams& params) override;
 
  private:
-  friend class TPopupMenu;
-  friend void InstallPopupServices(TApplication& app);
-  void Open(TPopupMenu* menu, TPoint screen);
-  // Closes the window, gives the keyboard back, then runs the chosen entry (if any).
-  void Close(int chosen);
   int ItemAt(int32_t x, int32_t y) const;
   void Select(int index);
 

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "board/Memogam.h"
+#include "platform/ui/menus.h"
 #include "platform/ui/forms.h"
 #include "platform/drivers/headless/headless.h"
 
@@ -22,6 +23,7 @@ struct TBoardRig {
   TMemoryGame* Board = nullptr;
 
   explicit TBoardRig(int32_t scale) {
+    InstallPopupServices(App);
     Backend.SetScale(scale);
     App.CreateForm(Form);
     Form->SetBorderStyle(bsDialog);

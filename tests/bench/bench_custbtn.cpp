@@ -2,6 +2,7 @@
 #include <benchmark/benchmark.h>
 
 #include "controls/CustBtn.h"
+#include "platform/ui/menus.h"
 #include "platform/ui/forms.h"
 #include "platform/drivers/headless/headless.h"
 
@@ -18,6 +19,7 @@ struct TBench {
   TCustBtn* Button = nullptr;
 
   TBench(Tforme shape, T3D effect) {
+    InstallPopupServices(App);
     App.CreateForm(Form);
     Form->SetBounds(0, 0, 239, 276);
     Form->SetColor(clNavy);

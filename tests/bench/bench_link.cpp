@@ -20,6 +20,7 @@ struct TLinkRig {
   controls::TUrlLabel* Link = nullptr;
 
   TLinkRig() {
+    InstallPopupServices(App);
     App.CreateForm(Form);
     Form->SetBorderStyle(bsDialog);
     Form->SetBounds(0, 0, 443, 121);

@@ -11,6 +11,7 @@
 #include "app/fin.h"
 #include "app/jeu.h"
 #include "app/program.h"
+#include "platform/ui/menus.h"
 #include "platform/ui/forms.h"
 #include "platform/drivers/headless/headless.h"
 
@@ -35,6 +36,7 @@ struct TStartRig {
   explicit TStartRig(bool lend = false) {
     Backend.LendsPixels = lend;
     App = std::make_unique<TApplication>(Backend);
+    InstallPopupServices(*App);
   }
   ~TStartRig() {
     App.reset();

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <exception>
 
+#include "platform/ui/menus.h"
 #include "platform/ui/forms.h"
 #include "platform/drivers/sdl/sdl_backend.h"
 
@@ -12,6 +13,7 @@ int RunDemo(const char* name) {
   try {
     auto backend = plat::CreateSDLBackend();
     plat::TApplication application(*backend);
+    plat::InstallPopupServices(application);
     application.SetTitle(name);
     TDemoForm* form = nullptr;
     application.CreateForm(form);

@@ -3,12 +3,14 @@
 
 #include "app/fin.h"
 #include "app/program.h"
+#include "platform/ui/menus.h"
 
 namespace soak {
 
 using namespace plat;
 
 TProgram::TProgram(THeadlessBackend& backend, uint64_t dealSeed) : FApp(std::make_unique<TApplication>(backend)) {
+  InstallPopupServices(*FApp);
   app::CreateForms(*FApp);
   app::EndWindow();  // at once, for its quit button to be watched
   Board()->OnNewGame = [this](TObject*) { ++FDeals; };

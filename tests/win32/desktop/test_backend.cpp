@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/ui/menus.h"
 #include "platform/ui/forms.h"
 #include "platform/drivers/win32/win32_backend.h"
 
@@ -47,6 +48,7 @@ class Win32BackendTest : public ::testing::Test {
     _putenv_s("MIRANDELLE_SCALE", forced ? forced : "");
     Backend = CreateWin32Backend();
     App = std::make_unique<TApplication>(*Backend);
+    InstallPopupServices(*App);
     App->CreateForm(Form);
     Form->SetCaption("Essai");
     Form->SetBorderStyle(bsDialog);

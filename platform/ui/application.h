@@ -1,0 +1,146 @@
+// The application: its forms, the message loop and error reporting, over the timer queue, the screen, the input router and the paint scheduler.
+#pragma once
+
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/core/component.h"
+#include "platform/draw/canvas.h"
+#include "platform/drivers/backend.h"
+#include "platform/ui/input_router.h"
+#include "platform/ui/paint_scheduler.h"
+#include "platform/ui/screen.h"
+#include "platform/ui/timers.h"
+
+namespace plat {
+
+class TControl;
+class TControlCanvas;
+class TForm;
+class TPopupMenu;
+class TWinControl;
+
+class TApplication : public TComponent {
+ public:
+  // The application drives the given back end (it does not own it).
+  explicit TApplication(TBackend& backend);
+  ~TApplication() override;
+
+  TBackend& Backend() { return FBackend; }
+  const std::string& Title() const { return FTitle; }
+  void SetTitle(std::string_view t) { FTitle = t; }
+  // The program's icon, set on every window.
+  void SetIcon(const TBitmap& icon, TPixel transparentKey);
+  // Sets the program's icon on a form's window, drawn for its scale (nothing before SetIcon).
+  void GiveIconTo(TForm* form);
+
+  // Creates a form owned by the application; the first becomes the main form.
+  template <class T>
+  void CreateForm(T*& reference) {
+    reference = new T(this);
+    FormCreated(reference);
+  }
+  TForm* MainForm() const { return FMainForm; }
+  const std::vector<TForm*>& Forms() const { return FForms; }
+  // The form of a window of the back end (null for none).
+  TForm* FormOfWindow(TWindowId id) const;
+
+  // Shows the main form and handles messages until Terminate.
+  void Run();
+  void Terminate() { FTerminated = true; }
+  bool Terminated() const { return FTerminated; }
+  // Handles everything pending (input, due timers, paints) without waiting.
+  void ProcessMessages();
+  // Waits for the next input or timer, then handles everything pending.
+  void HandleMessage();
+
+  // Shows an error in a message box titled with Title; the loop goes on.
+  void HandleException(const std::exception& e);
+  std::function<void(const std::exception&)> OnException;
+
+  // Mouse and key state as the last input left it.
+  TShiftState KeyboardShift() const { return FRouter.Shift(); }
+  TControl* MouseControl() const { return FRouter.Hover(); }
+  TControl* CaptureControl() const { return FRouter.Capture(); }
+  TForm* ActiveForm() const { return FActiveForm; }
+
+  // Paints every damaged window and sends the damage to the screen.
+  void PaintPending() { FPainter.PaintPending(FForms); }
+  // Fires the timers that are due by now, in the order they fall due.
+  void FireDueTimers();
+  uint64_t Now() { return FBackend.NowMs(); }
+  TTimerQueue& Timers() { return FTimers; }
+
+  // Runs a handler, passing an error it raises to HandleException.
+  template <class F>
+  void Guard(F&& f) {
+    try {
+      f();
+    } catch (const std::exception& e) {
+      HandleException(e);
+    }
+  }
+
+  // Dispatches one input event (the back ends' events go through here).
+  void DispatchInput(const TInputEvent& e);
+  // When the next timer falls due; false when none runs.
+  bool NextTimerDue(uint64_t& due) const { return FTimers.NextDue(due); }
+  // Paints one window's pending update region now (Repaint, Update).
+  void PaintWinControl(TForm* f, TWinControl* c) { FPainter.PaintWinControl(f, c); }
+  // Binds a control's canvas to its window outside a paint; released after the current message.
+  void BindCanvas(TControlCanvas* canvas, TControl* control) { FPainter.BindCanvas(canvas, control); }
+  void CanvasDestroyed(TControlCanvas* canvas) { FPainter.CanvasDestroyed(canvas); }
+  void ControlDestroyed(TControl* c) { FRouter.ControlDestroyed(c); }
+  void UpdateCursor() { FRouter.UpdateCursor(); }
+  // The region of the form's buffer (device pixels) where a control may draw.
+  TRegion DrawableRegion(TForm* f, TControl* c) const { return FPainter.DrawableRegion(f, c); }
+
+  // Makes a form the one that takes the keyboard (a menu gives it back on closing).
+  void ActivateForm(TForm* f);
+  // A form has hidden: the keyboard passes to another shown window, nothing
+  // in it stays under the pointer or holds the mouse, and the listeners hear of it.
+  void FormHidden(TForm* f);
+  // A form is being freed: the application forgets it.
+  void FormDestroyed(TForm* f);
+
+  // Told of every mouse press before it is dispatched (menus and hints close
+  // on it); a listener answers true when the press only closed a pop-up: then
+  // neither it nor its release goes any further.
+  TListeners<bool(const TInputEvent&)> OnMousePress;
+  // Opens the pop-up menu of a control (the one that took the right click, or
+  // its nearest parent with a menu) at a screen point (the menu code listens).
+  TListeners<void(TPopupMenu* menu, TControl* owner, TPoint screen)> OnContextPopup;
+  // Told after every pointer move and every change of the control under the
+  // pointer (null: none), once hover has been followed (the hint code listens).
+  TListeners<void(TControl* control)> OnMouseOver;
+  // Told when a form hides, once the keyboard has passed on (the menu code
+  // closes a menu opened from it).
+  TListeners<void(TForm* form)> OnFormHidden;
+
+ private:
+  void FormCreated(TForm* form);
+
+  TBackend& FBackend;
+  std::string FTitle;
+  std::vector<TForm*> FForms;
+  TForm* FMainForm = nullptr;
+  TForm* FActiveForm = nullptr;
+  bool FTerminated = false;
+  TBitmap FIcon;
+  TPixel FIconKey = 0;
+  bool FHaveIcon = false;
+  std::unique_ptr<TScreen> FScreen;
+  TTimerQueue FTimers;
+  TPaintScheduler FPainter;
+  TInputRouter FRouter;
+};
+
+extern TApplication* Application;
+extern TScreen* Screen;
+
+}  // namespace plat
