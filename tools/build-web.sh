@@ -3,6 +3,7 @@
 # the page (index.html, its script and style, mirandelle.js and .wasm, the face).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+tools/setup.sh web
 # emscripten's JavaScript optimiser needs Debian's node modules.
 export NODE_PATH=${NODE_PATH:-/usr/share/nodejs}
 if command -v ccache >/dev/null; then export CMAKE_CXX_COMPILER_LAUNCHER=${CMAKE_CXX_COMPILER_LAUNCHER:-ccache}; fi

@@ -67,17 +67,13 @@ windows_zip() {  # build folder, toolchain, zip name's processor, the read-me's 
 windows_zip build-win cmake/mingw-w64-x86_64.cmake x64 "64 bits"
 windows_zip build-win32 cmake/mingw-w64-i686.cmake x86 "32 ou 64 bits"
 
-# ---- the web page: what tools/build-web.sh leaves in build-web/, less a build system's own files
+# ---- the web page: the static files tools/build-web.sh leaves in build-web/site/
 if [ -e tools/build-web.sh ]; then
   tools/build-web.sh
-  [ -d build-web ] || fail "tools/build-web.sh made no build-web/"
-  mapfile -t page < <(cd build-web && find . -type f \
-    -not -path './CMakeFiles/*' -not -name CMakeCache.txt -not -name '*.cmake' -not -name 'build.ninja' \
-    -not -name '.ninja_*' -not -name Makefile -not -name 'compile_commands.json' -not -name '*.o' -not -name '*.a' |
-    sed 's|^\./||' | LC_ALL=C sort)
-  [ ${#page[@]} -gt 0 ] || fail "build-web/ holds no page"
+  [ -f build-web/site/index.html ] || fail "tools/build-web.sh made no build-web/site/index.html"
+  mapfile -t page < <(cd build-web/site && find . -type f | sed 's|^\./||' | LC_ALL=C sort)
   args=()
-  for f in "${page[@]}"; do args+=("$f=build-web/$f"); done
+  for f in "${page[@]}"; do args+=("$f=build-web/site/$f"); done
   tools/make_zip.py "$dist/mirandelle-$version-web.zip" "${args[@]}"
 fi
 

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building, playing and testing need (only the missing ones).
 # Groups: linux (the default) for the Linux program and its tests, windows for
-# cross-building the Windows program, wine for running that program's tests.
+# cross-building the Windows program, wine for running that program's tests,
+# web for the browser build and its tests.
 set -euo pipefail
 linux=(
   build-essential cmake pkg-config
@@ -15,13 +16,17 @@ windows=(cmake make g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix)
 # The 64-bit Wine only: wine32 needs the i386 architecture, and would break the
 # x64 tests; the x86 program is checked as a file (tests/win32/check_program.py).
 wine=(wine wine64 googletest fonts-liberation2 xvfb xdotool xclip imagemagick python3 python3-xlib)
+# The browser build (Debian's emscripten, whose optimiser needs acorn) and its
+# tests (headless chromium over its DevTools protocol).
+web=(cmake make emscripten node-acorn chromium python3 python3-websocket)
 packages=()
 for group in "${@:-linux}"; do
   case "$group" in
     linux) packages+=("${linux[@]}") ;;
     windows) packages+=("${windows[@]}") ;;
     wine) packages+=("${wine[@]}") ;;
-    *) echo "setup.sh: no package group '$group' (linux, windows, wine)" >&2; exit 2 ;;
+    web) packages+=("${web[@]}") ;;
+    *) echo "setup.sh: no package group '$group' (linux, windows, wine, web)" >&2; exit 2 ;;
   esac
 done
 missing=()

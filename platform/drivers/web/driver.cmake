@@ -60,9 +60,11 @@ function(driver_program)
     -sTEXTDECODER=2 -sSUPPORT_LONGJMP=0 -sDYNAMIC_EXECUTION=0 $<$<CONFIG:Release>:-Os>)
   set_property(TARGET mirandelle APPEND PROPERTY LINK_DEPENDS ${WEB_DRIVER_DIR}/library.js)
 
-  # The page, its script and style, the font and its licence beside the program.
-  set(page_files index.html page.js page.css)
-  set(page_out "")
+  # The page (which names the version), its script and style, the font and its
+  # licence beside the program.
+  configure_file(${WEB_DRIVER_DIR}/page/index.html.in ${WEB_SITE_DIR}/index.html @ONLY)
+  set(page_files page.js page.css)
+  set(page_out ${WEB_SITE_DIR}/index.html)
   foreach(f ${page_files})
     add_custom_command(OUTPUT ${WEB_SITE_DIR}/${f}
       COMMAND ${CMAKE_COMMAND} -E copy ${WEB_DRIVER_DIR}/page/${f} ${WEB_SITE_DIR}/${f}
