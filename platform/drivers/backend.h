@@ -14,7 +14,8 @@ using TCursorHandle = uintptr_t;
 
 enum class TWindowKind : uint8_t {
   Normal,   // a top-level window; decorated when it has a caption
-  Popup,    // a menu: no decoration, above the others, no taskbar entry
+  Popup,    // a menu: no decoration, above the others, no taskbar entry; while
+            // one shows, every press on the screen comes to the program
   Tooltip,  // a hint window: as a popup, never takes the focus
 };
 
@@ -47,6 +48,14 @@ struct TInputEvent {
     WindowFocus,
     WindowBlur,
     WindowScale, // the window now shows at Scale; the back end has resized it to match
+    // The system took the pointer during a press (its own menu, a move, another
+    // program): the press ends as a release outside every window would end it.
+    CaptureLost,
+    // The keyboard went to another program while keys were held: they end as released.
+    KeysReleased,
+    // Menus and hints close: another program took the foreground, or the system
+    // acts on a window (a press on its caption or frame, a move, its own menu).
+    CancelPopups,
     Quit,
   };
   TKind Kind = None;

@@ -80,6 +80,15 @@ void TApplication::DispatchInput(const TInputEvent& e) {
           FActiveForm = nullptr;
         }
         break;
+      case TInputEvent::CaptureLost:
+        EndPresses();
+        break;
+      case TInputEvent::KeysReleased:
+        ReleaseKeys();
+        break;
+      case TInputEvent::CancelPopups:
+        if (OnCancelPopups) OnCancelPopups();
+        break;
       case TInputEvent::Quit:
         Terminate();
         break;
@@ -259,8 +268,13 @@ void TApplication::KeyInput(const TInputEvent& e) {
   if (!form || !form->FVisible) return;
   TShiftState shift = FShift;
   TWinControl* focused = form->FActiveControl;
+  // A key with Alt (and not AltGr, which is Ctrl+Alt) belongs to the system and
+  // the accelerators, never to a control's own keys: Alt+Space is the window's
+  // menu, not a press on the focused button.
+  const bool systemKey = (shift & ssAlt) && !(shift & ssCtrl);
   if (e.Kind == TInputEvent::KeyDown) {
     press = {nullptr, form};
+    if (systemKey) return;
     if (key == VK_TAB && !(focused && focused->WantsKey(key)) && !(shift & (ssAlt | ssCtrl))) {
       form->SelectNext(!(shift & ssShift));
       return;
@@ -275,9 +289,36 @@ void TApplication::KeyInput(const TInputEvent& e) {
     TWinControl* target = focused ? focused : form;
     press.Control = target;
     target->KeyDown(key, shift);
-  } else {
+  } else if (!systemKey) {
     TWinControl* target = focused ? focused : form;
     target->KeyUp(key, shift);
+  }
+}
+
+void TApplication::EndPresses() {
+  const bool left = FButtons & ssLeft;
+  FButtons = 0;
+  FTakenButtons = 0;
+  // No click: the press did not end on its control.
+  if (FLeftPressControl) FLeftPressControl->ChangeControlState(0, csClicked | csLButtonDown);
+  FLeftPressControl = nullptr;
+  TControl* target = FCapture;
+  FCapture = nullptr;
+  if (!target || !left) return;
+  // Off the control's corner, so that nothing takes the release for a choice.
+  FDispatchTarget = target;
+  target->MouseUp(mbLeft, FShift & (ssShift | ssAlt | ssCtrl), -1, -1);
+  FDispatchTarget = nullptr;
+}
+
+void TApplication::ReleaseKeys() {
+  // The keys are up by the time the keyboard comes back.
+  FShift &= ~(ssShift | ssAlt | ssCtrl);
+  for (size_t k = 0; k < FKeyPresses.size(); ++k) {
+    TWinControl* t = FKeyPresses[k].Control;
+    FKeyPresses[k] = {};
+    uint16_t key = uint16_t(k);
+    if (t) t->KeyUp(key, FShift);
   }
 }
 

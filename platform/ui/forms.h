@@ -260,6 +260,9 @@ class TApplication : public TComponent {
   // Told when a form hides, once the keyboard has passed on (the menu code
   // closes a menu opened from it).
   std::function<void(TForm* form)> OnFormHidden;
+  // Told when the system closes pop-ups (another program took the foreground,
+  // the window starts to move): the menu code closes its menu and the hint.
+  std::function<void()> OnCancelPopups;
   // Makes a form the one that takes the keyboard (a menu gives it back on closing).
   void ActivateForm(TForm* f);
 
@@ -275,6 +278,9 @@ class TApplication : public TComponent {
   void MouseInput(const TInputEvent& e);
   void KeyInput(const TInputEvent& e);
   void CharInput(const TInputEvent& e, bool sysChar);
+  // The presses and held keys whose release will never come end here.
+  void EndPresses();
+  void ReleaseKeys();
   void UpdateHover(TForm* form, TPoint client);
   void SetHover(TControl* c);
   void PaintForm(TForm* f);

@@ -277,6 +277,10 @@ void InstallPopupServices(TApplication& app) {
     return true;
   };
   app.OnMouseOver = [](TControl* control) { HintMouseOver(control); };
+  app.OnCancelPopups = [] {
+    CancelHint();
+    if (gMenuWindow && gMenuWindow->Visible()) gMenuWindow->Close(-1);
+  };
   app.OnFormHidden = [](TForm* form) {
     // A menu does not outlive the window it was opened from.
     if (!gMenuWindow || !gMenuWindow->Visible() || !gMenuWindow->FMenu) return;

@@ -527,10 +527,12 @@ class TWin32Backend : public plat::TBackend {
         return 0;
       case WM_LBUTTONDOWN:
         // As X does with a press: the moves and the release come here wherever they happen.
+        FPressWindow = h;
         SetCapture(h);
         Mouse(TInputEvent::MouseDown, h, lp, 0);
         return 0;
       case WM_LBUTTONUP:
+        FPressWindow = nullptr;
         Mouse(TInputEvent::MouseUp, h, lp, 0);
         if (GetCapture() == h) ReleaseCapture();
         return 0;
@@ -567,11 +569,65 @@ class TWin32Backend : public plat::TBackend {
         if (wp == ' ') break;  // Alt+Space: the window's menu
         return 0;
       case WM_SETFOCUS: Queue(TInputEvent::WindowFocus, h); return 0;
-      case WM_KILLFOCUS: Queue(TInputEvent::WindowBlur, h); return 0;
+      case WM_KILLFOCUS:
+        Queue(TInputEvent::WindowBlur, h);
+        // The keys held go up where the platform cannot hear them.
+        if (!FIds.count(reinterpret_cast<HWND>(wp))) Queue(TInputEvent::KeysReleased, nullptr);
+        return 0;
+      case WM_CAPTURECHANGED:
+        if (h == FPressWindow) LosePress();
+        break;
+      case WM_CANCELMODE:
+        // A dialog or a menu of the system's is coming: presses and pop-ups end.
+        LosePress();
+        CancelPopups();
+        break;
+      case WM_ACTIVATEAPP:
+        // Every window of the program hears it: the program's pop-ups and keys end once.
+        if (!wp && FAppActive) {
+          Queue(TInputEvent::KeysReleased, nullptr);
+          CancelPopups();
+        }
+        FAppActive = wp != 0;
+        break;
+      case WM_NCLBUTTONDOWN:
+      case WM_NCRBUTTONDOWN:
+      case WM_NCMBUTTONDOWN:
+      case WM_ENTERSIZEMOVE:
+      case WM_ENTERMENULOOP:
+        CancelPopups();
+        break;
+      case WM_MOVING:
+        if (HidePopups()) Queue(TInputEvent::CancelPopups, nullptr);
+        break;
       case WM_CLOSE: Queue(TInputEvent::WindowClose, h); return 0;
       default: break;
     }
     return DefWindowProcW(h, msg, wp, lp);
+  }
+
+  // The press under way ends without its release: the system took the pointer.
+  void LosePress() {
+    HWND h = FPressWindow;
+    FPressWindow = nullptr;
+    if (h) Queue(TInputEvent::CaptureLost, h);
+  }
+
+  // The system's own move or menu loop runs before the platform hears of it:
+  // menus and hints are hidden here at once, and the platform closes them after.
+  void CancelPopups() {
+    HidePopups();
+    Queue(TInputEvent::CancelPopups, nullptr);
+  }
+
+  bool HidePopups() {
+    bool any = false;
+    for (auto& [id, w] : FWindows)
+      if (w.Kind != plat::TWindowKind::Normal && IsWindowVisible(w.Handle)) {
+        ::ShowWindow(w.Handle, SW_HIDE);
+        any = true;
+      }
+    return any;
   }
 
   void TrackLeave(HWND h) {
@@ -595,6 +651,8 @@ class TWin32Backend : public plat::TBackend {
   plat::TCursorHandle FCursor = 0;
   int32_t FForcedScale = 0;  // the player's MIRANDELLE_SCALE, 0 when not set
   bool FComStarted = false;
+  HWND FPressWindow = nullptr;  // the window that holds the pointer for a left press, until its release
+  bool FAppActive = true;
   TWindowId FNextId = 1;
   TWindowId FCreating = 0;  // the window being made, before CreateWindowExW returns its handle
   std::map<TWindowId, TWindow> FWindows;
