@@ -131,6 +131,9 @@ class TBackend {
   // false when the opener could not be started.
   virtual bool OpenDocument(std::string_view target) = 0;
 
+  // The longest time between two presses that makes a double click: the user's setting where the system has one.
+  virtual uint32_t DoubleClickTimeMs() { return 500; }
+
   virtual TPoint GlobalMouse() = 0;
   virtual TPoint ScreenSize() = 0;
 };

@@ -148,7 +148,7 @@ void TApplication::MouseInput(const TInputEvent& e) {
       uint64_t now = Now();
       const int32_t slack = kDoubleClickDistance * form->Scale();
       bool dbl = FLastPressControl == target && FLastPressButton == e.Button && !FLastPressWasDouble &&
-                 now - FLastPressTime <= kDoubleClickTimeMs && std::abs(screen.X - FLastPressPos.X) <= slack &&
+                 now - FLastPressTime <= FBackend.DoubleClickTimeMs() && std::abs(screen.X - FLastPressPos.X) <= slack &&
                  std::abs(screen.Y - FLastPressPos.Y) <= slack && (target->FControlStyle & csDoubleClicks);
       FLastPressControl = target;
       if (button == mbLeft) FLeftPressControl = target;

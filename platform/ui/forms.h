@@ -334,7 +334,6 @@ class TApplication : public TComponent {
 extern TApplication* Application;
 extern TScreen* Screen;
 
-constexpr uint32_t kDoubleClickTimeMs = 500;
 constexpr int32_t kDoubleClickDistance = 4;
 
 }  // namespace plat

@@ -129,6 +129,8 @@ def main():
     program.check(b"asInvoker" in manifest, "no manifest")
     program.check(re.search(rb"<dpiAwareness[^>]*>\s*PerMonitorV2\b", manifest) and b"true/pm" in manifest,
                   "the manifest does not declare per-monitor DPI awareness")
+    program.check(b'name="Microsoft.Windows.Common-Controls" version="6.0.0.0"' in manifest,
+                  "the manifest does not ask for the current common controls")
     print("%s: PE32+ GUI program, imports %s; MAINICON, HAND, version 1.0.0 (040C, 1252), per-monitor DPI manifest"
           % (sys.argv[1], ", ".join(program.imports())))
 

@@ -299,9 +299,18 @@ class TWin32Backend : public plat::TBackend {
   bool OpenDocument(std::string_view target) override {
     if (!FComStarted)
       FComStarted = SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE));
-    HINSTANCE done = ShellExecuteW(nullptr, L"open", plat::ToWide(target).c_str(), nullptr, nullptr, SW_SHOWNORMAL);
-    return reinterpret_cast<INT_PTR>(done) > 32;  // larger values are success, by the call's old contract
+    // The shell's own error box stays away: the platform reports a failure itself.
+    std::wstring file = plat::ToWide(target);
+    SHELLEXECUTEINFOW run{};
+    run.cbSize = sizeof run;
+    run.fMask = SEE_MASK_FLAG_NO_UI;
+    run.lpVerb = L"open";
+    run.lpFile = file.c_str();
+    run.nShow = SW_SHOWNORMAL;
+    return ShellExecuteExW(&run) != FALSE;
   }
+
+  uint32_t DoubleClickTimeMs() override { return GetDoubleClickTime(); }
 
   TPoint GlobalMouse() override {
     POINT p{0, 0};

@@ -445,4 +445,30 @@ TEST_F(Win32GameTest, TheMenuClosesWhenTheSystemTakesOverTheWindow) {
   }
 }
 
+// An address that cannot be opened is a failure the program reports itself:
+// the shell shows no box of its own, which would wait for the player.
+TEST_F(Win32BackendTest, AnAddressThatCannotBeOpenedFailsWithoutTheShellsOwnBox) {
+  Start();
+  // Closes any dialog that comes up meanwhile, and counts it.
+  static LONG boxes = 0;
+  boxes = 0;
+  HANDLE watch = CreateThread(
+      nullptr, 0,
+      [](void*) -> DWORD {
+        for (int i = 0; i < 100; ++i) {
+          Sleep(50);
+          if (HWND box = FindWindowW(L"#32770", nullptr)) {
+            InterlockedIncrement(&boxes);
+            PostMessageW(box, WM_CLOSE, 0, 0);
+          }
+        }
+        return 0;
+      },
+      nullptr, 0, nullptr);
+  EXPECT_FALSE(Backend->OpenDocument("C:\\nulle-part\\absent.mirandelle-inconnu"));
+  WaitForSingleObject(watch, 10000);
+  CloseHandle(watch);
+  EXPECT_EQ(boxes, 0);
+}
+
 }  // namespace
