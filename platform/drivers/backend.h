@@ -136,6 +136,14 @@ class TBackend {
 
   virtual TPoint GlobalMouse() = 0;
   virtual TPoint ScreenSize() = 0;
+  // Where pop-ups opening at a screen point may go: the work area (the screen
+  // less the taskbar and docks) of the monitor that holds the point, or the
+  // nearest one. By default the whole screen.
+  virtual TRect WorkArea(TPoint at) {
+    (void)at;
+    TPoint size = ScreenSize();
+    return {0, 0, size.X, size.Y};
+  }
 };
 
 // The program that a back end's entry point starts on its display: it makes

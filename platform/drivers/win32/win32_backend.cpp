@@ -134,8 +134,8 @@ class TWin32Backend : public plat::TBackend {
     AdjustWindowRectExForDpi(&r, style, FALSE, ex, GetDpiForSystem());
     int x = p.X + r.left, y = p.Y + r.top;
     if (p.Centered) {
-      RECT work{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
-      SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+      const plat::TRect area = WorkAreaOf(MonitorOfProgram());
+      const RECT work{area.Left, area.Top, area.Right, area.Bottom};
       x = work.left + (work.right - work.left - (r.right - r.left)) / 2;
       y = work.top + (work.bottom - work.top - (r.bottom - r.top)) / 2;
     }
@@ -320,6 +320,10 @@ class TWin32Backend : public plat::TBackend {
 
   TPoint ScreenSize() override { return {GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)}; }
 
+  plat::TRect WorkArea(TPoint at) override {
+    return WorkAreaOf(MonitorFromPoint(POINT{at.X, at.Y}, MONITOR_DEFAULTTONEAREST));
+  }
+
  private:
   struct TWindow {
     HWND Handle = nullptr;
@@ -345,6 +349,26 @@ class TWin32Backend : public plat::TBackend {
   TWindowId IdOf(HWND h) const {
     auto it = FIds.find(h);
     return it == FIds.end() ? FCreating : it->second;
+  }
+
+  static plat::TRect WorkAreaOf(HMONITOR monitor) {
+    MONITORINFO info{};
+    info.cbSize = sizeof info;
+    if (!monitor || !GetMonitorInfoW(monitor, &info))
+      SystemParametersInfoW(SPI_GETWORKAREA, 0, &info.rcWork, 0);
+    return {info.rcWork.left, info.rcWork.top, info.rcWork.right, info.rcWork.bottom};
+  }
+
+  // A window centred by the program (the end window) opens on the monitor of
+  // the program's window that has the keyboard, or of one it shows, or else
+  // on the main monitor.
+  HMONITOR MonitorOfProgram() {
+    HWND active = GetActiveWindow();
+    if (!FIds.count(active)) active = nullptr;
+    for (auto it = FWindows.begin(); !active && it != FWindows.end(); ++it)
+      if (it->second.Kind == plat::TWindowKind::Normal && IsWindowVisible(it->second.Handle)) active = it->second.Handle;
+    return active ? MonitorFromWindow(active, MONITOR_DEFAULTTONEAREST)
+                  : MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY);
   }
 
   // The scale a window of ours is drawn at; the system's for any other.
