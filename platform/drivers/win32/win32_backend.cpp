@@ -103,6 +103,8 @@ class TWin32Backend : public plat::TBackend {
   // Sleeps in the system until a message comes or the time is up: no timer
   // of the system's ticks while the program waits.
   bool WaitEvent(TInputEvent& e, int64_t timeoutMs) override {
+    // No window showed in its place since the last pass: it hides now.
+    HideDue();
     uint64_t start = NowMs();
     for (;;) {
       if (PollEvent(e)) return true;
@@ -141,7 +143,7 @@ class TWin32Backend : public plat::TBackend {
     }
     TWindowId id = FNextId++;
     FCreating = id;
-    HWND h = CreateWindowExW(ex, kWindowClass, plat::ToWide(p.Title).c_str(), style, x, y, r.right - r.left,
+    HWND h = CreateWindowExW(ex, kWindowClass, TaskbarTitle(p).c_str(), style, x, y, r.right - r.left,
                              r.bottom - r.top, nullptr, nullptr, FInstance, this);
     FCreating = 0;
     if (!h) throw plat::EPlatformError("Ne peut créer la fenêtre \"" + p.Title + "\"");
@@ -163,6 +165,7 @@ class TWin32Backend : public plat::TBackend {
     auto it = FWindows.find(id);
     if (it == FWindows.end()) return;
     HWND h = it->second.Handle;
+    FHidesDue.erase(h);
     FWindows.erase(it);
     FIds.erase(h);
     ::DestroyWindow(h);
@@ -171,12 +174,20 @@ class TWin32Backend : public plat::TBackend {
   void ShowWindow(TWindowId id, bool visible) override {
     TWindow* w = Find(id);
     if (!w) return;
+    FHidesDue.erase(w->Handle);
     if (!visible) {
       if (GetCapture() == w->Handle) ReleaseCapture();
-      ::ShowWindow(w->Handle, SW_HIDE);
+      // A window that hands over to another waits for it to show: the program
+      // then always has a window up, and keeps the foreground to give it
+      // (the platform shows a window with its first picture, after this).
+      if (w->Kind == plat::TWindowKind::Normal && IsWindowVisible(w->Handle))
+        FHidesDue.insert(w->Handle);
+      else
+        ::ShowWindow(w->Handle, SW_HIDE);
     } else if (w->Kind == plat::TWindowKind::Normal) {
       ::ShowWindow(w->Handle, SW_SHOW);
       SetForegroundWindow(w->Handle);
+      HideDue();
     } else {
       SetWindowPos(w->Handle, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
     }
@@ -349,6 +360,18 @@ class TWin32Backend : public plat::TBackend {
   TWindowId IdOf(HWND h) const {
     auto it = FIds.find(h);
     return it == FIds.end() ? FCreating : it->second;
+  }
+
+  // A window without a caption bar still has its entry in the taskbar and in
+  // Alt+Tab: one without a title of its own takes the program's other window's.
+  std::wstring TaskbarTitle(const plat::TWindowParams& p) const {
+    std::wstring title = plat::ToWide(p.Title);
+    if (!title.empty() || p.Kind != plat::TWindowKind::Normal) return title;
+    for (const auto& [id, w] : FWindows) {
+      wchar_t text[256];
+      if (w.Kind == plat::TWindowKind::Normal && GetWindowTextW(w.Handle, text, 256) > 0) return text;
+    }
+    return title;
   }
 
   static plat::TRect WorkAreaOf(HMONITOR monitor) {
@@ -639,6 +662,11 @@ class TWin32Backend : public plat::TBackend {
     return DefWindowProcW(h, msg, wp, lp);
   }
 
+  void HideDue() {
+    for (HWND h : FHidesDue) ::ShowWindow(h, SW_HIDE);
+    FHidesDue.clear();
+  }
+
   // The press under way ends without its release: the system took the pointer.
   void LosePress() {
     HWND h = FPressWindow;
@@ -686,6 +714,7 @@ class TWin32Backend : public plat::TBackend {
   bool FComStarted = false;
   HWND FPressWindow = nullptr;  // the window that holds the pointer for a left press, until its release
   bool FAppActive = true;
+  std::set<HWND> FHidesDue;  // windows the platform hid, still shown until another shows or the loop waits
   TWindowId FNextId = 1;
   TWindowId FCreating = 0;  // the window being made, before CreateWindowExW returns its handle
   std::map<TWindowId, TWindow> FWindows;

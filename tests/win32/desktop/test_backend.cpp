@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -469,6 +470,53 @@ TEST_F(Win32BackendTest, AnAddressThatCannotBeOpenedFailsWithoutTheShellsOwnBox)
   WaitForSingleObject(watch, 10000);
   CloseHandle(watch);
   EXPECT_EQ(boxes, 0);
+}
+
+// At the end of a game the end window takes over: shown before the main
+// window hides, so the program never has no window up, and in the taskbar and
+// Alt+Tab under the program's name and icon though it has no caption bar.
+TEST_F(Win32GameTest, TheEndWindowShowsBeforeTheMainWindowHidesUnderTheProgramsNameAndIcon) {
+  static HWND main = nullptr;
+  static int hiddenWithNothingUp = -1;
+  main = Main;
+  // Told of each message before the window has it: when the main window is
+  // told it hides, is another window of the program up?
+  HHOOK hook = SetWindowsHookExW(
+      WH_CALLWNDPROC,
+      [](int code, WPARAM wp, LPARAM lp) -> LRESULT {
+        auto* m = reinterpret_cast<CWPSTRUCT*>(lp);
+        if (code == HC_ACTION && m->hwnd == main && m->message == WM_SHOWWINDOW && !m->wParam) {
+          bool other = false;
+          for (HWND w = FindWindowW(L"Mirandelle", nullptr); w; w = FindWindowExW(nullptr, w, L"Mirandelle", nullptr))
+            other |= w != main && IsWindowVisible(w);
+          hiddenWithNothingUp = other ? 0 : 1;
+        }
+        return CallNextHookEx(nullptr, code, wp, lp);
+      },
+      nullptr, GetCurrentThreadId());
+  ASSERT_NE(hook, nullptr);
+  std::map<int, std::vector<TCell>> where;
+  for (int c = 0; c < 8; ++c)
+    for (int r = 0; r < 4; ++r) where[Board->Card(c, r)].push_back({c, r});
+  for (auto& [card, cells] : where) {
+    PickCell(cells[0]);
+    PickCell(cells[1]);
+  }
+  PumpUntil([] { return app::Form2 && app::Form2->Visible(); });
+  UnhookWindowsHookEx(hook);
+  ASSERT_TRUE(app::Form2 && app::Form2->Visible());
+  EXPECT_EQ(hiddenWithNothingUp, 0);
+  HWND end = nullptr;
+  for (HWND w = FindWindowW(L"Mirandelle", nullptr); w; w = FindWindowExW(nullptr, w, L"Mirandelle", nullptr))
+    if (w != Main && IsWindowVisible(w)) end = w;
+  ASSERT_NE(end, nullptr);
+  wchar_t title[64] = L"";
+  GetWindowTextW(end, title, 64);
+  EXPECT_STREQ(title, L"Mirandelle");
+  EXPECT_FALSE(GetWindowLongPtrW(end, GWL_EXSTYLE) & WS_EX_TOOLWINDOW);
+  EXPECT_EQ(GetWindow(end, GW_OWNER), nullptr);
+  EXPECT_NE(SendMessageW(end, WM_GETICON, ICON_BIG, 0), 0);
+  EXPECT_NE(SendMessageW(end, WM_GETICON, ICON_SMALL, 0), 0);
 }
 
 }  // namespace
