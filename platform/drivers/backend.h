@@ -56,6 +56,8 @@ struct TInputEvent {
     // Menus and hints close: another program took the foreground, or the system
     // acts on a window (a press on its caption or frame, a move, its own menu).
     CancelPopups,
+    // The user changed the system's colours: every window is drawn anew.
+    ColorsChanged,
     Quit,
   };
   TKind Kind = None;

@@ -89,6 +89,10 @@ void TApplication::DispatchInput(const TInputEvent& e) {
       case TInputEvent::CancelPopups:
         if (OnCancelPopups) OnCancelPopups();
         break;
+      case TInputEvent::ColorsChanged:
+        for (TForm* f : FForms)
+          if (f->FWindow) f->InvalidateAll();
+        break;
       case TInputEvent::Quit:
         Terminate();
         break;

@@ -66,11 +66,17 @@ class TWin32Backend : public plat::TBackend {
       if (!forced->Complaint.empty()) std::fprintf(stderr, "%s\n", forced->Complaint.c_str());
       FForcedScale = forced->Scale;
     }
+    // Panels and menus in the user's colours, read as they are drawn (High Contrast too).
+    plat::SetSystemColorSource([](uint32_t index) -> uint32_t {
+      const COLORREF c = GetSysColor(int(index));
+      return plat::RGBPixel(GetRValue(c), GetGValue(c), GetBValue(c));
+    });
     // The clipboard needs an owner window; a message-only one does.
     FClipboardOwner = CreateWindowExW(0, kWindowClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, FInstance, this);
   }
 
   ~TWin32Backend() override {
+    plat::SetSystemColorSource(nullptr);
     for (auto& [id, w] : FWindows) ::DestroyWindow(w.Handle);
     if (FClipboardOwner) ::DestroyWindow(FClipboardOwner);
     for (HCURSOR c : FOwnCursors) ::DestroyCursor(c);
@@ -653,6 +659,10 @@ class TWin32Backend : public plat::TBackend {
       case WM_ENTERMENULOOP:
         CancelPopups();
         break;
+      case WM_SYSCOLORCHANGE:
+        // Every top-level window hears it: the platform repaints once.
+        if (h == FirstWindow()) Queue(TInputEvent::ColorsChanged, nullptr);
+        break;
       case WM_MOVING:
         if (HidePopups()) Queue(TInputEvent::CancelPopups, nullptr);
         break;
@@ -661,6 +671,8 @@ class TWin32Backend : public plat::TBackend {
     }
     return DefWindowProcW(h, msg, wp, lp);
   }
+
+  HWND FirstWindow() const { return FWindows.empty() ? nullptr : FWindows.begin()->second.Handle; }
 
   void HideDue() {
     for (HWND h : FHidesDue) ::ShowWindow(h, SW_HIDE);

@@ -209,6 +209,26 @@ TEST_F(Win32BackendTest, ARefusedScaleIsSaidOnceAndTheGameIsDrawnAtOne) {
   EXPECT_EQ(said.find('\n'), said.size() - 1) << said;
 }
 
+// A system colour is the user's, read when drawn: a change of the desktop's
+// colours (High Contrast among them) repaints the windows in the new ones.
+TEST_F(Win32BackendTest, SystemColoursAreTheUsersAndFollowAChange) {
+  Start();
+  Form->SetColor(clBtnFace);
+  App->ProcessMessages();
+  const COLORREF before = GetSysColor(COLOR_BTNFACE);
+  EXPECT_EQ(Shown(kWidth - 1, kHeight - 1), TColor(before));
+  const INT element = COLOR_BTNFACE;
+  const COLORREF chosen = RGB(10, 200, 30);
+  ASSERT_TRUE(SetSysColors(1, &element, &chosen));
+  for (int i = 0; i < 100 && Shown(kWidth - 1, kHeight - 1) != TColor(chosen); ++i) {
+    App->ProcessMessages();
+    Sleep(10);
+  }
+  EXPECT_EQ(Shown(kWidth - 1, kHeight - 1), TColor(chosen));
+  EXPECT_EQ(Shown(kPad.Left + 1, kPad.Top + 1), clRed);
+  SetSysColors(1, &element, &before);
+}
+
 // ---- the game when the system takes the pointer, the keyboard or the foreground ----
 
 // A window of another thread that takes the foreground, as another program's would.
