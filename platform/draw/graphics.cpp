@@ -47,11 +47,15 @@ TPixel SchemeColor(uint32_t index) {
   }
 }
 
+TSystemColorSource gSystemColors = nullptr;
+
 }  // namespace
+
+void SetSystemColorSource(TSystemColorSource source) { gSystemColors = source; }
 
 TPixel ColorToPixel(TColor color) {
   uint32_t c = static_cast<uint32_t>(color);
-  if (c & 0x80000000u) return SchemeColor(c & 0xFFu);
+  if (c & 0x80000000u) return gSystemColors ? gSystemColors(c & 0xFFu) : SchemeColor(c & 0xFFu);
   return RGBPixel(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
 }
 

@@ -50,8 +50,13 @@ constexpr TColor clNone = 0x1FFFFFFF;
 // A device pixel: 0x00RRGGBB.
 using TPixel = uint32_t;
 
-// Resolves system colours through the classic scheme and reorders the bytes.
+// Resolves system colours (the system's own where a back end gives them, else
+// the classic scheme) when drawn, and reorders the bytes.
 TPixel ColorToPixel(TColor color);
+// The system's colour for a system colour index, given by a back end whose
+// system has a scheme of its own; null keeps the classic scheme.
+using TSystemColorSource = uint32_t (*)(uint32_t index);
+void SetSystemColorSource(TSystemColorSource source);
 constexpr TPixel RGBPixel(int r, int g, int b) { return (uint32_t(r) << 16) | (uint32_t(g) << 8) | uint32_t(b); }
 constexpr TColor RGBColor(int r, int g, int b) { return TColor(uint32_t(r) | (uint32_t(g) << 8) | (uint32_t(b) << 16)); }
 

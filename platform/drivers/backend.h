@@ -15,7 +15,8 @@ using TCursorHandle = uintptr_t;
 
 enum class TWindowKind : uint8_t {
   Normal,   // a top-level window; decorated when it has a caption
-  Popup,    // a menu: no decoration, above the others, no taskbar entry
+  Popup,    // a menu: no decoration, above the others, no taskbar entry; while
+            // one shows, every press on the screen comes to the program
   Tooltip,  // a hint window: as a popup, never takes the focus
 };
 
@@ -48,6 +49,16 @@ struct TInputEvent {
     WindowFocus,
     WindowBlur,
     WindowScale, // the window now shows at Scale; the back end has resized it to match
+    // The system took the pointer during a press (its own menu, a move, another
+    // program): the press ends as a release outside every window would end it.
+    CaptureLost,
+    // The keyboard went to another program while keys were held: they end as released.
+    KeysReleased,
+    // Menus and hints close: another program took the foreground, or the system
+    // acts on a window (a press on its caption or frame, a move, its own menu).
+    CancelPopups,
+    // The user changed the system's colours: every window is drawn anew.
+    ColorsChanged,
     Quit,
     ContextMenu, // the menu asked for at a point without a right click (a finger held still)
   };
@@ -124,8 +135,19 @@ class TBackend {
   // false when the opener could not be started.
   virtual bool OpenDocument(std::string_view target) = 0;
 
+  // The longest time between two presses that makes a double click: the user's setting where the system has one.
+  virtual uint32_t DoubleClickTimeMs() { return 500; }
+
   virtual TPoint GlobalMouse() = 0;
   virtual TPoint ScreenSize() = 0;
+  // Where pop-ups opening at a screen point may go: the work area (the screen
+  // less the taskbar and docks) of the monitor that holds the point, or the
+  // nearest one. By default the whole screen.
+  virtual TRect WorkArea(TPoint at) {
+    (void)at;
+    TPoint size = ScreenSize();
+    return {0, 0, size.X, size.Y};
+  }
 };
 
 // The program that a back end's entry point starts on its display: it makes

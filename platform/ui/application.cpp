@@ -149,6 +149,19 @@ void TApplication::DispatchInput(const TInputEvent& e) {
       case TInputEvent::ContextMenu:
         FRouter.ContextMenu(e);
         break;
+      case TInputEvent::CaptureLost:
+        FRouter.EndPresses();
+        break;
+      case TInputEvent::KeysReleased:
+        FRouter.ReleaseKeys();
+        break;
+      case TInputEvent::CancelPopups:
+        OnCancelPopups.Call();
+        break;
+      case TInputEvent::ColorsChanged:
+        for (TForm* f : FForms)
+          if (f->WindowId()) f->InvalidateAll();
+        break;
       default:
         break;
     }

@@ -121,6 +121,9 @@ class TApplication : public TComponent {
   // Told when a form hides, once the keyboard has passed on (the menu code
   // closes a menu opened from it).
   TListeners<void(TForm* form)> OnFormHidden;
+  // Told when the system closes pop-ups (another program took the foreground,
+  // the window starts to move): the menu code closes its menu and the hint.
+  TListeners<void()> OnCancelPopups;
 
  private:
   void FormCreated(TForm* form);

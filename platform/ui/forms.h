@@ -101,6 +101,9 @@ class TForm : public TCustomControl {
   void RepaintAll();
   // The application's word that the form takes the keyboard, or no longer does.
   void SetActive(bool active);
+  // Everything in the window is painted again at the next paint pass (the
+  // system's colours changed).
+  void InvalidateAll();
 
   void WndProc(TMessage& message) override;
 
@@ -120,7 +123,6 @@ class TForm : public TCustomControl {
  private:
   void PaintFrame();
   void TakePixels();
-  void InvalidateAll();
   void FocusControlChanged(TWinControl* c);
 
   TWinControl* FActiveControl = nullptr;

@@ -48,13 +48,14 @@ void THintWindow::ActivateHint(TPoint screen, std::string_view text) {
   int32_t w = r.Width() + 8, h = r.Height() + 4;
   // The hint is drawn at the scale of its control's window; the screen is in device pixels.
   const int32_t s = ScaleAtHint();
-  TPoint size = Application ? Application->Backend().ScreenSize() : TPoint{1024, 768};
+  // It stays on the monitor of the point it shows at.
+  const TRect area = Application ? Application->Backend().WorkArea(screen) : TRect{0, 0, 1024, 768};
   int32_t x = screen.X, y = screen.Y;
-  if (x + w * s > size.X) x = size.X - w * s;
+  if (x + w * s > area.Right) x = area.Right - w * s;
   // No room below the pointer: the hint goes above it, clear of the cursor.
-  if (y + h * s > size.Y) y = screen.Y - (kHintCursorMargin + h + 2) * s;
-  x = std::max(0, x);
-  y = std::max(0, y);
+  if (y + h * s > area.Bottom) y = screen.Y - (kHintCursorMargin + h + 2) * s;
+  x = std::max(area.Left, x);
+  y = std::max(area.Top, y);
   // The OS window is made where the hint shows, so a new one each time.
   DestroyWnd();
   SetScale(s);

@@ -12,6 +12,8 @@ namespace plat {
 // ---- which keys a control owns ----
 
 TKeyRoute RouteKey(const TWinControl* focused, uint16_t key, TShiftState shift) {
+  // Alt+Space is the window's menu, not a press on the focused button.
+  if ((shift & ssAlt) && !(shift & ssCtrl)) return TKeyRoute::System;
   const bool ownKey = focused && focused->WantsKey(key);
   if (key == VK_TAB && !ownKey && !(shift & (ssAlt | ssCtrl))) return TKeyRoute::Tab;
   const bool dialogKey =
@@ -24,8 +26,9 @@ bool OffersCharToForm(const TWinControl* focused, bool sysChar) { return sysChar
 
 // ---- TPressTracker ----
 
-bool TPressTracker::Press(TControl* target, uint8_t button, bool left, TPoint screen, uint64_t now, int32_t slack) {
-  bool dbl = FLast == target && FButton == button && !FWasDouble && now - FTime <= kDoubleClickTimeMs &&
+bool TPressTracker::Press(TControl* target, uint8_t button, bool left, TPoint screen, uint64_t now,
+                          uint64_t doubleClickMs, int32_t slack) {
+  bool dbl = FLast == target && FButton == button && !FWasDouble && now - FTime <= doubleClickMs &&
              std::abs(screen.X - FPos.X) <= slack && std::abs(screen.Y - FPos.Y) <= slack &&
              (target->ControlStyle() & csDoubleClicks);
   FLast = target;
@@ -138,7 +141,8 @@ void TInputRouter::Mouse(const TInputEvent& e) {
       if (form != FApp.ActiveForm()) FApp.ActivateForm(form);
       TControl* target = FindControl(form, client, false);
       TPoint p = local(target);
-      bool dbl = FPresses.Press(target, e.Button, button == mbLeft, screen, FApp.Now(), kDoubleClickDistance * form->Scale());
+      bool dbl = FPresses.Press(target, e.Button, button == mbLeft, screen, FApp.Now(),
+                                FApp.Backend().DoubleClickTimeMs(), kDoubleClickDistance * form->Scale());
       if (button == mbLeft && (target->ControlStyle() & csCaptureMouse)) FCapture = target;
       FDispatchTarget = target;
       if (dbl) {
@@ -284,15 +288,43 @@ void TInputRouter::Key(const TInputEvent& e) {
         if (m.Result != 0) return;
         break;
       }
+      case TKeyRoute::System:
+        return;
       case TKeyRoute::Control:
         break;
     }
     TWinControl* target = focused ? focused : form;
     press.Control = target;
     target->KeyDown(key, shift);
-  } else {
+  } else if (RouteKey(focused, key, shift) != TKeyRoute::System) {
     TWinControl* target = focused ? focused : form;
     target->KeyUp(key, shift);
+  }
+}
+
+void TInputRouter::EndPresses() {
+  const bool left = FButtons & ssLeft;
+  FButtons = 0;
+  FTakenButtons = 0;
+  // No click: the press did not end on its control.
+  if (TControl* pressed = FPresses.LeftPress()) pressed->ButtonReleased();
+  FPresses.EndLeftPress();
+  TControl* target = FCapture;
+  FCapture = nullptr;
+  if (!target || !left) return;
+  // Off the control's corner, so that nothing takes the release for a choice.
+  FDispatchTarget = target;
+  target->MouseUp(mbLeft, FShift & (ssShift | ssAlt | ssCtrl), -1, -1);
+  FDispatchTarget = nullptr;
+}
+
+void TInputRouter::ReleaseKeys() {
+  FShift &= ~(ssShift | ssAlt | ssCtrl);
+  for (size_t k = 0; k < FKeyPresses.size(); ++k) {
+    TWinControl* t = FKeyPresses[k].Control;
+    FKeyPresses[k] = {};
+    uint16_t key = uint16_t(k);
+    if (t) t->KeyUp(key, FShift);
   }
 }
 

@@ -14,7 +14,6 @@ class TControl;
 class TForm;
 class TWinControl;
 
-constexpr uint32_t kDoubleClickTimeMs = 500;
 constexpr int32_t kDoubleClickDistance = 4;
 
 // Where a key press goes. Every rule on which keys a control takes itself
@@ -23,6 +22,7 @@ enum class TKeyRoute : uint8_t {
   Control,    // the focused control (or the form when none is)
   Tab,        // moves the focus to the next (Shift: previous) tab stop
   DialogKey,  // offered to the form's controls first (default and cancel buttons, arrows)
+  System,     // with Alt (and not AltGr, which is Ctrl+Alt): the system's and the accelerators', no control's
 };
 TKeyRoute RouteKey(const TWinControl* focused, uint16_t key, TShiftState shift);
 // A typed character is offered to the form first, as an accelerator.
@@ -35,7 +35,8 @@ class TPressTracker {
   // Notes a press on a control; true when it completes a double click: the
   // same button on the same control soon after, close by (slack in screen
   // pixels), and not itself the second of one.
-  bool Press(TControl* target, uint8_t button, bool left, TPoint screen, uint64_t now, int32_t slack);
+  bool Press(TControl* target, uint8_t button, bool left, TPoint screen, uint64_t now, uint64_t doubleClickMs,
+             int32_t slack);
   TControl* LeftPress() const { return FLeftPress; }
   void EndLeftPress() { FLeftPress = nullptr; }
   void Forget(const TControl* c);
@@ -58,6 +59,12 @@ class TInputRouter {
   void ContextMenu(const TInputEvent& e);
   void Key(const TInputEvent& e);
   void Char(const TInputEvent& e, bool sysChar);
+  // The system took the pointer (the capture went elsewhere): the press under
+  // way ends as a release outside would, without a click.
+  void EndPresses();
+  // The keyboard went to another program: the keys held are up by the time it
+  // comes back, and the controls that took their presses hear of it now.
+  void ReleaseKeys();
   // The pointer left a form's window.
   void PointerLeft(TForm* form);
   // A form hid or went: nothing in it stays under the pointer or holds the mouse.

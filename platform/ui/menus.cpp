@@ -135,12 +135,12 @@ void TMenuWindow::Open(TPopupMenu* menu, TPoint screen) {
   // The menu is drawn at the scale of the window it opens from.
   TForm* from = Application->ActiveForm();
   const int32_t s = from ? from->Scale() : Application->Backend().DisplayScale();
-  // The corner goes at the pointer; near the screen's right or bottom edge
-  // the menu opens to the other side, and never leaves the screen.
-  TPoint screenSize = Application->Backend().ScreenSize();
+  // The corner goes at the pointer; near the right or bottom edge of the
+  // pointer's monitor the menu opens to the other side, and never leaves it.
+  const TRect area = Application->Backend().WorkArea(screen);
   int32_t x = screen.X, y = screen.Y;
-  if (x + w * s > screenSize.X) x = std::max(0, x - w * s);
-  if (y + h * s > screenSize.Y) y = std::max(0, y - h * s);
+  if (x + w * s > area.Right) x = std::max(area.Left, x - w * s);
+  if (y + h * s > area.Bottom) y = std::max(area.Top, y - h * s);
   // The OS window is made where the menu opens, so a new one each time.
   DestroyWnd();
   SetScale(s);
@@ -277,6 +277,10 @@ void InstallPopupServices(TApplication& app) {
     return true;
   });
   app.OnMouseOver.Add([](TControl* control) { HintMouseOver(control); });
+  app.OnCancelPopups.Add([] {
+    CancelHint();
+    if (gMenuWindow && gMenuWindow->Visible()) gMenuWindow->Close(-1);
+  });
   app.OnFormHidden.Add([](TForm* form) {
     // A menu does not outlive the window it was opened from.
     if (!gMenuWindow || !gMenuWindow->Visible() || !gMenuWindow->Menu()) return;

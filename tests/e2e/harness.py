@@ -253,8 +253,31 @@ class Session:
             self.stop_wine()
             start_wine(self.env)
             self.set_wine_dpi()
+            self.set_wine_colours()
         self.proc = subprocess.Popen(self.command(), env=self.env, stdout=self._out, stderr=self._err)
         return self.proc
+
+    # The classic scheme, which the Linux program draws with and the tests' pictures
+    # expect: a Windows program reads the user's colours, and Wine's own differ.
+    CLASSIC_COLOURS = {
+        "Scrollbar": "192 192 192", "Background": "0 128 128", "ActiveTitle": "0 0 128",
+        "InactiveTitle": "128 128 128", "Menu": "192 192 192", "Window": "255 255 255",
+        "WindowFrame": "0 0 0", "MenuText": "0 0 0", "WindowText": "0 0 0", "TitleText": "255 255 255",
+        "ActiveBorder": "192 192 192", "InactiveBorder": "192 192 192", "AppWorkSpace": "128 128 128",
+        "Hilight": "0 0 128", "HilightText": "255 255 255", "ButtonFace": "192 192 192",
+        "ButtonShadow": "128 128 128", "GrayText": "128 128 128", "ButtonText": "0 0 0",
+        "InactiveTitleText": "192 192 192", "ButtonHilight": "255 255 255", "ButtonDkShadow": "0 0 0",
+        "ButtonLight": "223 223 223", "InfoText": "0 0 0", "InfoWindow": "255 255 225",
+    }
+
+    def set_wine_colours(self):
+        """Gives the prefix the classic colour scheme (read when a program starts)."""
+        path = os.path.join(self._tmp, "colours.reg")
+        with open(path, "w", encoding="utf-16") as f:
+            f.write("Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\Control Panel\\Colors]\r\n")
+            for name, value in self.CLASSIC_COLOURS.items():
+                f.write('"%s"="%s"\r\n' % (name, value))
+        quietly(["wine", "regedit", "/S", path], self.env, 30)
 
     def set_wine_dpi(self):
         """Wine reads the screen's DPI from the prefix when a program starts: this session's, or

@@ -191,6 +191,8 @@ def check_manifest(manifest, arch):
                   "the manifest does not declare per-monitor DPI awareness")
     Program.check(re.search(rb'processorArchitecture="%s"' % MANIFEST_ARCH[arch].encode(), manifest),
                   "the manifest does not name the program's processor, %s" % MANIFEST_ARCH[arch])
+    Program.check(b'name="Microsoft.Windows.Common-Controls" version="6.0.0.0"' in manifest,
+                  "the manifest does not ask for the current common controls")
     missing = [name for name, key in WINDOWS_IDS.items() if key.encode() not in manifest.lower()]
     Program.check(not missing, "the manifest does not declare Windows %s" % ", ".join(missing))
 

@@ -68,11 +68,17 @@ class TWin32Backend : public plat::TBackend {
       if (!forced->Complaint.empty()) std::fprintf(stderr, "%s\n", forced->Complaint.c_str());
       FForcedScale = forced->Scale;
     }
+    // Panels and menus in the user's colours, read as they are drawn (High Contrast too).
+    plat::SetSystemColorSource([](uint32_t index) -> uint32_t {
+      const COLORREF c = GetSysColor(int(index));
+      return plat::RGBPixel(GetRValue(c), GetGValue(c), GetBValue(c));
+    });
     // The clipboard needs an owner window; a message-only one does.
     FClipboardOwner = CreateWindowExW(0, kWindowClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, FInstance, this);
   }
 
   ~TWin32Backend() override {
+    plat::SetSystemColorSource(nullptr);
     for (auto& [id, w] : FWindows) ::DestroyWindow(w.Handle);
     if (FClipboardOwner) ::DestroyWindow(FClipboardOwner);
     for (HCURSOR c : FOwnCursors) ::DestroyCursor(c);
@@ -105,6 +111,8 @@ class TWin32Backend : public plat::TBackend {
   // Sleeps in the system until a message comes or the time is up: no timer
   // of the system's ticks while the program waits.
   bool WaitEvent(TInputEvent& e, int64_t timeoutMs) override {
+    // No window showed in its place since the last pass: it hides now.
+    HideDue();
     uint64_t start = NowMs();
     for (;;) {
       if (PollEvent(e)) return true;
@@ -136,14 +144,14 @@ class TWin32Backend : public plat::TBackend {
     plat::AdjustFrameForDpi(r, style, ex, plat::SystemDpi());
     int x = p.X + r.left, y = p.Y + r.top;
     if (p.Centered) {
-      RECT work{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
-      SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+      const plat::TRect area = WorkAreaOf(MonitorOfProgram());
+      const RECT work{area.Left, area.Top, area.Right, area.Bottom};
       x = work.left + (work.right - work.left - (r.right - r.left)) / 2;
       y = work.top + (work.bottom - work.top - (r.bottom - r.top)) / 2;
     }
     TWindowId id = FNextId++;
     FCreating = id;
-    HWND h = CreateWindowExW(ex, kWindowClass, plat::ToWide(p.Title).c_str(), style, x, y, r.right - r.left,
+    HWND h = CreateWindowExW(ex, kWindowClass, TaskbarTitle(p).c_str(), style, x, y, r.right - r.left,
                              r.bottom - r.top, nullptr, nullptr, FInstance, this);
     FCreating = 0;
     if (!h) throw plat::EPlatformError("Ne peut créer la fenêtre \"" + p.Title + "\"");
@@ -165,6 +173,7 @@ class TWin32Backend : public plat::TBackend {
     auto it = FWindows.find(id);
     if (it == FWindows.end()) return;
     HWND h = it->second.Handle;
+    FHidesDue.erase(h);
     FWindows.erase(it);
     FIds.erase(h);
     ::DestroyWindow(h);
@@ -173,12 +182,20 @@ class TWin32Backend : public plat::TBackend {
   void ShowWindow(TWindowId id, bool visible) override {
     TWindow* w = Find(id);
     if (!w) return;
+    FHidesDue.erase(w->Handle);
     if (!visible) {
       if (GetCapture() == w->Handle) ReleaseCapture();
-      ::ShowWindow(w->Handle, SW_HIDE);
+      // A window that hands over to another waits for it to show: the program
+      // then always has a window up, and keeps the foreground to give it
+      // (the platform shows a window with its first picture, after this).
+      if (w->Kind == plat::TWindowKind::Normal && IsWindowVisible(w->Handle))
+        FHidesDue.insert(w->Handle);
+      else
+        ::ShowWindow(w->Handle, SW_HIDE);
     } else if (w->Kind == plat::TWindowKind::Normal) {
       ::ShowWindow(w->Handle, SW_SHOW);
       SetForegroundWindow(w->Handle);
+      HideDue();
     } else {
       SetWindowPos(w->Handle, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
     }
@@ -301,9 +318,18 @@ class TWin32Backend : public plat::TBackend {
   bool OpenDocument(std::string_view target) override {
     if (!FComStarted)
       FComStarted = SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE));
-    HINSTANCE done = ShellExecuteW(nullptr, L"open", plat::ToWide(target).c_str(), nullptr, nullptr, SW_SHOWNORMAL);
-    return reinterpret_cast<INT_PTR>(done) > 32;  // larger values are success, by the call's old contract
+    // The shell's own error box stays away: the platform reports a failure itself.
+    std::wstring file = plat::ToWide(target);
+    SHELLEXECUTEINFOW run{};
+    run.cbSize = sizeof run;
+    run.fMask = SEE_MASK_FLAG_NO_UI;
+    run.lpVerb = L"open";
+    run.lpFile = file.c_str();
+    run.nShow = SW_SHOWNORMAL;
+    return ShellExecuteExW(&run) != FALSE;
   }
+
+  uint32_t DoubleClickTimeMs() override { return GetDoubleClickTime(); }
 
   TPoint GlobalMouse() override {
     POINT p{0, 0};
@@ -312,6 +338,10 @@ class TWin32Backend : public plat::TBackend {
   }
 
   TPoint ScreenSize() override { return {GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)}; }
+
+  plat::TRect WorkArea(TPoint at) override {
+    return WorkAreaOf(MonitorFromPoint(POINT{at.X, at.Y}, MONITOR_DEFAULTTONEAREST));
+  }
 
  private:
   struct TWindow {
@@ -339,6 +369,38 @@ class TWin32Backend : public plat::TBackend {
   TWindowId IdOf(HWND h) const {
     auto it = FIds.find(h);
     return it == FIds.end() ? FCreating : it->second;
+  }
+
+  // A window without a caption bar still has its entry in the taskbar and in
+  // Alt+Tab: one without a title of its own takes the program's other window's.
+  std::wstring TaskbarTitle(const plat::TWindowParams& p) const {
+    std::wstring title = plat::ToWide(p.Title);
+    if (!title.empty() || p.Kind != plat::TWindowKind::Normal) return title;
+    for (const auto& [id, w] : FWindows) {
+      wchar_t text[256];
+      if (w.Kind == plat::TWindowKind::Normal && GetWindowTextW(w.Handle, text, 256) > 0) return text;
+    }
+    return title;
+  }
+
+  static plat::TRect WorkAreaOf(HMONITOR monitor) {
+    MONITORINFO info{};
+    info.cbSize = sizeof info;
+    if (!monitor || !GetMonitorInfoW(monitor, &info))
+      SystemParametersInfoW(SPI_GETWORKAREA, 0, &info.rcWork, 0);
+    return {info.rcWork.left, info.rcWork.top, info.rcWork.right, info.rcWork.bottom};
+  }
+
+  // A window centred by the program (the end window) opens on the monitor of
+  // the program's window that has the keyboard, or of one it shows, or else
+  // on the main monitor.
+  HMONITOR MonitorOfProgram() {
+    HWND active = GetActiveWindow();
+    if (!FIds.count(active)) active = nullptr;
+    for (auto it = FWindows.begin(); !active && it != FWindows.end(); ++it)
+      if (it->second.Kind == plat::TWindowKind::Normal && IsWindowVisible(it->second.Handle)) active = it->second.Handle;
+    return active ? MonitorFromWindow(active, MONITOR_DEFAULTTONEAREST)
+                  : MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY);
   }
 
   // The scale for a window's DPI, and the window sized for it: its client
@@ -541,10 +603,12 @@ class TWin32Backend : public plat::TBackend {
         return 0;
       case WM_LBUTTONDOWN:
         // As X does with a press: the moves and the release come here wherever they happen.
+        FPressWindow = h;
         SetCapture(h);
         Mouse(TInputEvent::MouseDown, h, lp, 0);
         return 0;
       case WM_LBUTTONUP:
+        FPressWindow = nullptr;
         Mouse(TInputEvent::MouseUp, h, lp, 0);
         if (GetCapture() == h) ReleaseCapture();
         return 0;
@@ -581,11 +645,76 @@ class TWin32Backend : public plat::TBackend {
         if (wp == ' ') break;  // Alt+Space: the window's menu
         return 0;
       case WM_SETFOCUS: Queue(TInputEvent::WindowFocus, h); return 0;
-      case WM_KILLFOCUS: Queue(TInputEvent::WindowBlur, h); return 0;
+      case WM_KILLFOCUS:
+        Queue(TInputEvent::WindowBlur, h);
+        // The keys held go up where the platform cannot hear them.
+        if (!FIds.count(reinterpret_cast<HWND>(wp))) Queue(TInputEvent::KeysReleased, nullptr);
+        return 0;
+      case WM_CAPTURECHANGED:
+        if (h == FPressWindow) LosePress();
+        break;
+      case WM_CANCELMODE:
+        // A dialog or a menu of the system's is coming: presses and pop-ups end.
+        LosePress();
+        CancelPopups();
+        break;
+      case WM_ACTIVATEAPP:
+        // Every window of the program hears it: the program's pop-ups and keys end once.
+        if (!wp && FAppActive) {
+          Queue(TInputEvent::KeysReleased, nullptr);
+          CancelPopups();
+        }
+        FAppActive = wp != 0;
+        break;
+      case WM_NCLBUTTONDOWN:
+      case WM_NCRBUTTONDOWN:
+      case WM_NCMBUTTONDOWN:
+      case WM_ENTERSIZEMOVE:
+      case WM_ENTERMENULOOP:
+        CancelPopups();
+        break;
+      case WM_SYSCOLORCHANGE:
+        // Every top-level window hears it: the platform repaints once.
+        if (h == FirstWindow()) Queue(TInputEvent::ColorsChanged, nullptr);
+        break;
+      case WM_MOVING:
+        if (HidePopups()) Queue(TInputEvent::CancelPopups, nullptr);
+        break;
       case WM_CLOSE: Queue(TInputEvent::WindowClose, h); return 0;
       default: break;
     }
     return DefWindowProcW(h, msg, wp, lp);
+  }
+
+  HWND FirstWindow() const { return FWindows.empty() ? nullptr : FWindows.begin()->second.Handle; }
+
+  void HideDue() {
+    for (HWND h : FHidesDue) ::ShowWindow(h, SW_HIDE);
+    FHidesDue.clear();
+  }
+
+  // The press under way ends without its release: the system took the pointer.
+  void LosePress() {
+    HWND h = FPressWindow;
+    FPressWindow = nullptr;
+    if (h) Queue(TInputEvent::CaptureLost, h);
+  }
+
+  // The system's own move or menu loop runs before the platform hears of it:
+  // menus and hints are hidden here at once, and the platform closes them after.
+  void CancelPopups() {
+    HidePopups();
+    Queue(TInputEvent::CancelPopups, nullptr);
+  }
+
+  bool HidePopups() {
+    bool any = false;
+    for (auto& [id, w] : FWindows)
+      if (w.Kind != plat::TWindowKind::Normal && IsWindowVisible(w.Handle)) {
+        ::ShowWindow(w.Handle, SW_HIDE);
+        any = true;
+      }
+    return any;
   }
 
   void TrackLeave(HWND h) {
@@ -609,6 +738,9 @@ class TWin32Backend : public plat::TBackend {
   plat::TCursorHandle FCursor = 0;
   int32_t FForcedScale = 0;  // the player's MIRANDELLE_SCALE, 0 when not set
   bool FComStarted = false;
+  HWND FPressWindow = nullptr;  // the window that holds the pointer for a left press, until its release
+  bool FAppActive = true;
+  std::set<HWND> FHidesDue;  // windows the platform hid, still shown until another shows or the loop waits
   TWindowId FNextId = 1;
   TWindowId FCreating = 0;  // the window being made, before CreateWindowExW returns its handle
   std::map<TWindowId, TWindow> FWindows;

@@ -1,18 +1,25 @@
 // The Win32 back end on a display (Wine in Xvfb: tests/win32/on_display.py): a window
 // follows the DPI of its screen, with each Windows's calls, and the mouse, the cursor and
-// the icon follow its scale.
+// the icon follow its scale; the game's windows when the system takes the pointer, the
+// keyboard or the foreground.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "platform/ui/menus.h"
-#include "platform/ui/forms.h"
+#include "app/fin.h"
+#include "app/jeu.h"
+#include "app/program.h"
+#include "board/Memogam.h"
 #include "platform/drivers/win32/win32_backend.h"
+#include "platform/ui/forms.h"
+#include "platform/ui/menus.h"
 
 // Last, so that its macros cannot rewrite the platform's names.
 #include <windows.h>
@@ -251,6 +258,337 @@ TEST_F(Win32BackendTest, ARefusedScaleIsSaidOnceAndTheGameIsDrawnAtOne) {
   EXPECT_EQ(Form->Scale(), 1);
   EXPECT_NE(said.find("mirandelle: MIRANDELLE_SCALE vaut \"4\""), std::string::npos) << said;
   EXPECT_EQ(said.find('\n'), said.size() - 1) << said;
+}
+
+// A system colour is the user's, read when drawn: a change of the desktop's
+// colours (High Contrast among them) repaints the windows in the new ones.
+TEST_F(Win32BackendTest, SystemColoursAreTheUsersAndFollowAChange) {
+  Start();
+  Form->SetColor(clBtnFace);
+  App->ProcessMessages();
+  const COLORREF before = GetSysColor(COLOR_BTNFACE);
+  EXPECT_EQ(Shown(kWidth - 1, kHeight - 1), TColor(before));
+  const INT element = COLOR_BTNFACE;
+  const COLORREF chosen = RGB(10, 200, 30);
+  ASSERT_TRUE(SetSysColors(1, &element, &chosen));
+  for (int i = 0; i < 100 && Shown(kWidth - 1, kHeight - 1) != TColor(chosen); ++i) {
+    App->ProcessMessages();
+    Sleep(10);
+  }
+  EXPECT_EQ(Shown(kWidth - 1, kHeight - 1), TColor(chosen));
+  EXPECT_EQ(Shown(kPad.Left + 1, kPad.Top + 1), clRed);
+  SetSysColors(1, &element, &before);
+}
+
+// ---- the game when the system takes the pointer, the keyboard or the foreground ----
+
+// A window of another thread that takes the foreground, as another program's would.
+class TOtherProgram {
+ public:
+  TOtherProgram() {
+    FReady = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    FThread = CreateThread(nullptr, 0, Run, this, 0, &FThreadId);
+    WaitForSingleObject(FReady, 10000);
+  }
+  ~TOtherProgram() {
+    PostThreadMessageW(FThreadId, WM_QUIT, 0, 0);
+    WaitForSingleObject(FThread, 10000);
+    CloseHandle(FThread);
+    CloseHandle(FReady);
+  }
+  // Brings its window to the foreground; it waits there for the game to hear it.
+  void TakeForeground() { PostThreadMessageW(FThreadId, WM_APP, 0, 0); }
+
+ private:
+  static DWORD WINAPI Run(void* self) {
+    auto* me = static_cast<TOtherProgram*>(self);
+    HWND w = CreateWindowExW(0, L"STATIC", L"Autre", WS_OVERLAPPEDWINDOW, 600, 400, 200, 100, nullptr, nullptr,
+                             nullptr, nullptr);
+    MSG m;
+    PeekMessageW(&m, nullptr, 0, 0, PM_NOREMOVE);  // the thread's queue, for PostThreadMessage
+    SetEvent(me->FReady);
+    while (GetMessageW(&m, nullptr, 0, 0) > 0) {
+      if (!m.hwnd && m.message == WM_APP) {
+        ShowWindow(w, SW_SHOW);
+        SetForegroundWindow(w);
+      }
+      DispatchMessageW(&m);
+    }
+    DestroyWindow(w);
+    return 0;
+  }
+  HANDLE FReady = nullptr, FThread = nullptr;
+  DWORD FThreadId = 0;
+};
+
+struct TCell {
+  int Col, Row;
+};
+
+// The program's own windows on the Win32 back end.
+class Win32GameTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    _putenv_s("MIRANDELLE_SCALE", "");
+    Backend = CreateWin32Backend();
+    App = std::make_unique<TApplication>(*Backend);
+    InstallPopupServices(*App);
+    app::RegisterClasses();
+    app::CreateForms(*App);
+    app::Form1->Show();
+    App->ProcessMessages();
+    Main = FindWindowW(L"Mirandelle", L"Mirandelle");
+    ASSERT_NE(Main, nullptr);
+    Board = app::Form1->MemoryGame1;
+  }
+  void TearDown() override {
+    if (GetCapture()) ReleaseCapture();
+    App.reset();
+    Backend.reset();
+  }
+
+  // Handles messages until the condition holds, for at most five seconds.
+  bool PumpUntil(const std::function<bool()>& done) {
+    for (int i = 0; i < 500 && !done(); ++i) {
+      App->ProcessMessages();
+      Sleep(10);
+    }
+    App->ProcessMessages();
+    return done();
+  }
+
+  static POINT Centre(TCell c) { return {6 + c.Col * 80 + 40, 136 + c.Row * 70 + 35}; }
+  void Post(UINT msg, WPARAM wp, POINT p) { PostMessageW(Main, msg, wp, MAKELPARAM(p.x, p.y)); }
+  void PressCell(TCell c) {
+    Post(WM_MOUSEMOVE, 0, Centre(c));
+    Post(WM_LBUTTONDOWN, MK_LBUTTON, Centre(c));
+    App->ProcessMessages();
+  }
+  void PickCell(TCell c) {
+    PressCell(c);
+    Post(WM_LBUTTONUP, 0, Centre(c));
+    App->ProcessMessages();
+  }
+  void PostKey(UINT msg, WPARAM key) {
+    PostMessageW(Main, msg, key, msg == WM_KEYUP || msg == WM_SYSKEYUP ? LPARAM(0xC0000001) : 1);
+  }
+  bool FaceDown(TCell c) { return Board->Shown(c.Col, c.Row) == 0; }
+
+  // Alt+Space, then Escape twice, a little later from another thread, as a
+  // player's keys come while the menu's own loop runs (pressed before the menu
+  // is up, Escape would only stop it opening).
+  void OpenWindowMenu() {
+    PostMessageW(Main, WM_SYSCHAR, ' ', LPARAM(0x20000001));
+    HANDLE t = CreateThread(
+        nullptr, 0,
+        [](void* to) -> DWORD {
+          for (int i = 0; i < 2; ++i) {
+            Sleep(300);
+            PostMessageW(static_cast<HWND>(to), WM_KEYDOWN, VK_ESCAPE, 1);
+            PostMessageW(static_cast<HWND>(to), WM_KEYUP, VK_ESCAPE, LPARAM(0xC0000001));
+          }
+          return 0;
+        },
+        Main, 0, nullptr);
+    CloseHandle(t);
+  }
+
+  // Two cells holding different cards.
+  std::pair<TCell, TCell> Strangers() {
+    for (int c = 1; c < 8; ++c)
+      if (Board->Card(c, 0) != Board->Card(0, 0)) return {{0, 0}, {c, 0}};
+    return {{0, 0}, {0, 1}};
+  }
+
+  // Opens the link's menu with a right click; false when it does not open.
+  bool OpenMenu() {
+    TControl* link = app::Form1->UrlLabel1;
+    TPoint s = link->ClientToScreen({link->Width() / 2, link->Height() / 2});
+    POINT p{s.X, s.Y};
+    ::ScreenToClient(Main, &p);
+    Post(WM_MOUSEMOVE, 0, p);
+    Post(WM_RBUTTONDOWN, MK_RBUTTON, p);
+    Post(WM_RBUTTONUP, 0, p);
+    return PumpUntil([] { return MenuWindow() && MenuWindow()->Visible(); });
+  }
+  bool MenuShown() {
+    return MenuWindow() && (MenuWindow()->Visible() || (MenuWindow()->WindowId() && IsWindowVisible(MenuHandle())));
+  }
+  HWND MenuHandle() { return FindWindowW(L"Mirandelle", L""); }
+
+  std::unique_ptr<TBackend> Backend;
+  std::unique_ptr<TApplication> App;
+  HWND Main = nullptr;
+  board::TMemoryGame* Board = nullptr;
+};
+
+// Turn a card, hold the button on a second, and the system takes the pointer:
+// the move is judged as on a release outside, whatever took it.
+TEST_F(Win32GameTest, APressWhosePointerTheSystemTakesEndsAsAReleaseOutside) {
+  struct TCase {
+    const char* Name;
+    std::function<void()> Take;
+  } cases[] = {
+      {"the window's menu, by Alt+Space, closed by Escape",
+       [this] {
+         OpenWindowMenu();
+       }},
+      {"another window's capture",
+       [] {
+         HWND other = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+         SetCapture(other);
+         ReleaseCapture();
+         DestroyWindow(other);
+       }},
+      {"the cancel mode of a dialog coming up", [this] { SendMessageW(Main, WM_CANCELMODE, 0, 0); }},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Board->NewGame();
+    auto [first, second] = Strangers();
+    PickCell(first);
+    PressCell(second);
+    ASSERT_FALSE(FaceDown(second));
+    ASSERT_EQ(GetCapture(), Main);
+    c.Take();
+    EXPECT_TRUE(PumpUntil([&] { return Board->FirstPick().Value == -1; }));
+    EXPECT_TRUE(FaceDown(first));
+    EXPECT_TRUE(FaceDown(second));
+    EXPECT_NE(GetCapture(), Main);
+    // The next press is the first pick of a new move.
+    PickCell(second);
+    EXPECT_EQ(Board->FirstPick().Col, second.Col);
+    EXPECT_TRUE(FaceDown(first));
+    App->ProcessMessages();
+  }
+}
+
+// Space held on a card while another program takes the foreground: the move
+// is judged there and then, as the key's release would judge it.
+TEST_F(Win32GameTest, AKeyHeldWhenAnotherProgramTakesTheForegroundEndsAsReleased) {
+  TOtherProgram other;
+  auto [first, second] = Strangers();
+  PickCell(first);
+  for (int i = 0; i < 2; ++i) {
+    PostKey(WM_KEYDOWN, VK_RIGHT);
+    PostKey(WM_KEYUP, VK_RIGHT);
+  }
+  PostKey(WM_KEYDOWN, VK_SPACE);
+  App->ProcessMessages();
+  ASSERT_EQ(Board->SecondPick().Col, second.Col);
+  other.TakeForeground();
+  EXPECT_TRUE(PumpUntil([&] { return Board->FirstPick().Value == -1; }));
+  EXPECT_TRUE(FaceDown(first));
+  EXPECT_TRUE(FaceDown(second));
+}
+
+// The link's menu closes when the game loses the foreground, when a press lands
+// on the window's caption (and the window may be dragged), and when the
+// window's own menu opens; once back, the keys are the board's again.
+TEST_F(Win32GameTest, TheMenuClosesWhenTheSystemTakesOverTheWindow) {
+  TOtherProgram other;
+  struct TCase {
+    const char* Name;
+    std::function<void()> Act;
+  } cases[] = {
+      {"another program takes the foreground", [&] { other.TakeForeground(); }},
+      {"a press on the caption",
+       [this] {
+         RECT r{};
+         GetWindowRect(Main, &r);
+         POINT caption{(r.left + r.right) / 2, r.top + GetSystemMetrics(SM_CYCAPTION) / 2 + 2};
+         PostMessageW(Main, WM_NCLBUTTONDOWN, HTCAPTION, MAKELPARAM(caption.x, caption.y));
+         PostMessageW(Main, WM_LBUTTONUP, 0, 0);  // ends the move the press may start
+       }},
+      {"the window's menu, by Alt+Space",
+       [this] {
+         OpenWindowMenu();
+       }},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    SetForegroundWindow(Main);
+    App->ProcessMessages();
+    ASSERT_TRUE(OpenMenu());
+    c.Act();
+    EXPECT_TRUE(PumpUntil([&] { return !MenuShown(); }));
+    SetForegroundWindow(Main);
+    PumpUntil([&] { return App->ActiveForm() == app::Form1; });
+    EXPECT_EQ(App->ActiveForm(), app::Form1);
+  }
+}
+
+// An address that cannot be opened is a failure the program reports itself:
+// the shell shows no box of its own, which would wait for the player.
+TEST_F(Win32BackendTest, AnAddressThatCannotBeOpenedFailsWithoutTheShellsOwnBox) {
+  Start();
+  // Closes any dialog that comes up meanwhile, and counts it.
+  static LONG boxes = 0;
+  boxes = 0;
+  HANDLE watch = CreateThread(
+      nullptr, 0,
+      [](void*) -> DWORD {
+        for (int i = 0; i < 100; ++i) {
+          Sleep(50);
+          if (HWND box = FindWindowW(L"#32770", nullptr)) {
+            InterlockedIncrement(&boxes);
+            PostMessageW(box, WM_CLOSE, 0, 0);
+          }
+        }
+        return 0;
+      },
+      nullptr, 0, nullptr);
+  EXPECT_FALSE(Backend->OpenDocument("C:\\nulle-part\\absent.mirandelle-inconnu"));
+  WaitForSingleObject(watch, 10000);
+  CloseHandle(watch);
+  EXPECT_EQ(boxes, 0);
+}
+
+// At the end of a game the end window takes over: shown before the main
+// window hides, so the program never has no window up, and in the taskbar and
+// Alt+Tab under the program's name and icon though it has no caption bar.
+TEST_F(Win32GameTest, TheEndWindowShowsBeforeTheMainWindowHidesUnderTheProgramsNameAndIcon) {
+  static HWND main = nullptr;
+  static int hiddenWithNothingUp = -1;
+  main = Main;
+  // Told of each message before the window has it: when the main window is
+  // told it hides, is another window of the program up?
+  HHOOK hook = SetWindowsHookExW(
+      WH_CALLWNDPROC,
+      [](int code, WPARAM wp, LPARAM lp) -> LRESULT {
+        auto* m = reinterpret_cast<CWPSTRUCT*>(lp);
+        if (code == HC_ACTION && m->hwnd == main && m->message == WM_SHOWWINDOW && !m->wParam) {
+          bool other = false;
+          for (HWND w = FindWindowW(L"Mirandelle", nullptr); w; w = FindWindowExW(nullptr, w, L"Mirandelle", nullptr))
+            other |= w != main && IsWindowVisible(w);
+          hiddenWithNothingUp = other ? 0 : 1;
+        }
+        return CallNextHookEx(nullptr, code, wp, lp);
+      },
+      nullptr, GetCurrentThreadId());
+  ASSERT_NE(hook, nullptr);
+  std::map<int, std::vector<TCell>> where;
+  for (int c = 0; c < 8; ++c)
+    for (int r = 0; r < 4; ++r) where[Board->Card(c, r)].push_back({c, r});
+  for (auto& [card, cells] : where) {
+    PickCell(cells[0]);
+    PickCell(cells[1]);
+  }
+  PumpUntil([] { return app::Form2 && app::Form2->Visible(); });
+  UnhookWindowsHookEx(hook);
+  ASSERT_TRUE(app::Form2 && app::Form2->Visible());
+  EXPECT_EQ(hiddenWithNothingUp, 0);
+  HWND end = nullptr;
+  for (HWND w = FindWindowW(L"Mirandelle", nullptr); w; w = FindWindowExW(nullptr, w, L"Mirandelle", nullptr))
+    if (w != Main && IsWindowVisible(w)) end = w;
+  ASSERT_NE(end, nullptr);
+  wchar_t title[64] = L"";
+  GetWindowTextW(end, title, 64);
+  EXPECT_STREQ(title, L"Mirandelle");
+  EXPECT_FALSE(GetWindowLongPtrW(end, GWL_EXSTYLE) & WS_EX_TOOLWINDOW);
+  EXPECT_EQ(GetWindow(end, GW_OWNER), nullptr);
+  EXPECT_NE(SendMessageW(end, WM_GETICON, ICON_BIG, 0), 0);
+  EXPECT_NE(SendMessageW(end, WM_GETICON, ICON_SMALL, 0), 0);
 }
 
 }  // namespace
