@@ -39,7 +39,7 @@ CARDS = BOARD + (640, 280)
 BRAVO = (50, 136, 138, 37)
 PLAY_AGAIN = (47, 192, 145, 33)
 QUIT = (47, 232, 145, 33)
-YELLOW, RED, BLACK = (255, 255, 0), (255, 0, 0), (0, 0, 0)
+YELLOW, RED, BLACK, LINK_BLUE = (255, 255, 0), (255, 0, 0), (0, 0, 0), (0, 0, 255)
 HINT = "Quillore  -  Freewares, sharewares."
 
 
@@ -248,8 +248,9 @@ def the_link(s, p, k, log):
     mx, my, mw, mh = s.geometry(menus[0])
     check((mx, my) == (cx + 2, cy), "the menu opened at %s" % ((mx, my),))
     check(mw % k == 0 and mh % k == 0 and mh < 40 * k, "the menu is %dx%d" % (mw, mh))
-    menu = s.wait_window(menus[0], lambda img: img.count(mx, my, mw, mh, (192, 192, 192)) > mw * mh // 2,
-                         timeout=5, what="the menu drawn")
+    # The window may show the grey panel below it, and the link's text, before its first frame.
+    menu = s.wait_window(menus[0], lambda img: img.count(mx, my, mw, mh, (192, 192, 192)) > mw * mh // 2
+                         and img.count(mx, my, mw, mh, LINK_BLUE) == 0, timeout=5, what="the menu drawn")
     picture = save(menu, os.path.join(os.path.dirname(log), "menu.ppm"))
     expect_text(picture, (3 * k, 3 * k, mw - 6 * k, mh - 6 * k), BLACK, "Copier", "the menu")
     s.click(mx + mw // 2, my + mh // 2)
