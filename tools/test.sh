@@ -4,37 +4,124 @@
 # the unit tests and the random-input soak under AddressSanitizer and
 # UndefinedBehaviorSanitizer, then the Windows program, cross-built, with its
 # unit and end-to-end tests under Wine.
+#
+# Work that needs the processor runs in the background, at a low priority,
+# while tests that mostly wait for an X server run in the foreground: the
+# Windows packages are installed and the sanitizer and Windows builds made
+# while the release build and its tests run, and the sanitizer tests run
+# beside the Windows end-to-end tests. A background job's output goes to
+# build-logs/NAME.log, shown when it ends; its failure fails the run.
+#
+# The soaks play MIRANDELLE_SOAK_SECONDS (20 unless set) with a new seed each
+# run, which they print; the README's Soaks section has the long forms.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-tools/setup.sh linux windows wine
 jobs="$(nproc)"
-cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DMIRANDELLE_TESTS=ON >/dev/null
+soak_seconds="${MIRANDELLE_SOAK_SECONDS:-20}"
+
+# ---- phases, timed, with a summary at the end (of a failed run too)
+phase_name="" phase_start=0 summary=""
+phase() {
+  end_phase
+  phase_name="$1" phase_start=$SECONDS
+  echo "==== $1"
+}
+end_phase() {
+  if [ -n "$phase_name" ]; then
+    summary+="$(printf '%5d s  %s' $((SECONDS - phase_start)) "$phase_name")"$'\n'
+  fi
+  phase_name=""
+}
+
+# ---- background jobs, each in a process group of its own (so that a failed
+# run can end it whole) at a low priority
+declare -A job_pid=() job_start=()
+background() {
+  local name="$1"
+  shift
+  mkdir -p build-logs
+  job_start[$name]=$SECONDS
+  setsid nice -n 10 "$@" >"build-logs/$name.log" 2>&1 </dev/null &
+  job_pid[$name]=$!
+  echo "==== $name: in the background (build-logs/$name.log)"
+}
+# Waits for a background job and shows its log, without a build's progress lines.
+await() {
+  local name="$1" pid="${job_pid[$1]}" status=0
+  phase "waiting for: $name"
+  wait "$pid" || status=$?
+  unset "job_pid[$name]"
+  echo "==== $name (build-logs/$name.log):"
+  grep -vE '^\[ *[0-9]+%\] (Building|Linking|Built target|Embedding)' "build-logs/$name.log" || true
+  summary+="$(printf '%5d s  %s, in the background' $((SECONDS - job_start[$name])) "$name")"$'\n'
+  if [ "$status" -ne 0 ]; then
+    echo "==== $name FAILED (exit code $status)" >&2
+    exit 1
+  fi
+}
+
+finish() {
+  local status=$?
+  end_phase
+  for pid in "${job_pid[@]}"; do
+    kill -- "-$pid" 2>/dev/null || true
+  done
+  if [ -n "${WINEPREFIX:-}" ]; then
+    wineserver -k 2>/dev/null || true
+  fi
+  printf '\n==== phases\n%s%5d s  in all%s\n' "$summary" "$SECONDS" "$([ "$status" -eq 0 ] || echo ", FAILED")"
+}
+trap finish EXIT
+
+phase "setup (Linux)"
+tools/setup.sh linux
+
+# The sanitizer and Windows builds, after the Windows packages. Under the
+# sanitizers only the unit tests and the soak are built.
+background "Windows packages, sanitizer and Windows builds" bash -c "
+  set -euo pipefail
+  tools/setup.sh windows wine
+  cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DMIRANDELLE_SANITIZE=ON -DMIRANDELLE_TESTS=ON \
+    -DMIRANDELLE_SOAK_SECONDS=$soak_seconds >/dev/null
+  cmake --build build-asan -j$jobs --target mirandelle_tests mirandelle_soak
+  cmake -S . -B build-win -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DCMAKE_BUILD_TYPE=Release \
+    -DMIRANDELLE_TESTS=ON >/dev/null
+  cmake --build build-win -j$jobs"
+
+phase "release: build"
+cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DMIRANDELLE_TESTS=ON \
+  -DMIRANDELLE_SOAK_SECONDS="$soak_seconds" >/dev/null
 cmake --build build -j"$jobs"
+phase "release: unit and end-to-end tests"
 (cd build && ctest --output-on-failure -j"$jobs" -LE "soak|memory")
+phase "release: memory check"
 # The soaks show their seed and what they did even when they pass.
 (cd build && ctest --output-on-failure -V -L memory)
+phase "release: install and package"
 tools/check_package.sh build
-cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DMIRANDELLE_SANITIZE=ON -DMIRANDELLE_TESTS=ON >/dev/null
-cmake --build build-asan -j"$jobs" --target mirandelle_tests mirandelle_soak
-export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
-export LSAN_OPTIONS=suppressions="$PWD/tests/lsan.supp"
-export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-# The unit tests in one process: under the sanitizers, a process per
-# test would cost most of this step in start-ups.
-build-asan/mirandelle_tests --gtest_brief=1
-(cd build-asan && ctest --output-on-failure -V -L soak)
+
+await "Windows packages, sanitizer and Windows builds"
+
+# The unit tests in one process: under the sanitizers, a process per test
+# would cost most of this step in start-ups.
+background "sanitizers: unit tests and soak" env \
+  ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
+  LSAN_OPTIONS=suppressions="$PWD/tests/lsan.supp" \
+  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  sh -c "build-asan/mirandelle_tests --gtest_brief=1 && cd build-asan && ctest --output-on-failure -V -L soak"
 
 # The Windows program and its tests, in a Wine prefix of this run's own, made
 # before the tests with the server and Wine's helpers started outside ctest's
 # pipes; they all end with the run.
-cmake -S . -B build-win -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DCMAKE_BUILD_TYPE=Release \
-  -DMIRANDELLE_TESTS=ON >/dev/null
-cmake --build build-win -j"$jobs"
+phase "Windows: unit tests under Wine"
 export WINEPREFIX="$PWD/build-win/wine"
 (wineserver -k && wineserver -w) 2>/dev/null || true
 rm -rf "$WINEPREFIX" "$WINEPREFIX.lock"
-trap 'wineserver -k 2>/dev/null || true' EXIT
 tools/wine-run.sh "$WINEPREFIX" cmd /c exit </dev/null >/dev/null 2>&1
 tools/wine-run.sh "$WINEPREFIX" build-win/mirandelle_tests.exe --gtest_brief=1
+tools/wine-run.sh "$WINEPREFIX" build-win/mirandelle_alloc_tests.exe --gtest_brief=1
 (cd build-win && ctest --output-on-failure -j"$jobs" -R '^program_file$')
+phase "Windows: end-to-end tests under Wine"
 (cd build-win && ctest --output-on-failure -j"$jobs" -L e2e)
+
+await "sanitizers: unit tests and soak"
