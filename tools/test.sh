@@ -34,7 +34,7 @@ end_phase() {
 }
 
 # ---- background jobs, each in a process group of its own (so that a failed
-# run can end it whole) at a low priority
+# run can end it whole) at a low priority: background NAME COMMAND...
 declare -A job_pid=() job_start=()
 background() {
   local name="$1"
@@ -48,7 +48,7 @@ background() {
 # Waits for a background job and shows its log, without a build's progress lines.
 await() {
   local name="$1" pid="${job_pid[$1]}" status=0
-  phase "waiting for: $name"
+  phase "waiting for $name"
   wait "$pid" || status=$?
   unset "job_pid[$name]"
   echo "==== $name (build-logs/$name.log):"
@@ -76,9 +76,9 @@ trap finish EXIT
 phase "setup (Linux)"
 tools/setup.sh linux
 
-# The sanitizer and Windows builds, after the Windows packages. Under the
+# The Windows packages, then the sanitizer and Windows builds. Under the
 # sanitizers only the unit tests and the soak are built.
-background "Windows packages, sanitizer and Windows builds" bash -c "
+background windows-packages-and-builds bash -c "
   set -euo pipefail
   tools/setup.sh windows wine
   cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DMIRANDELLE_SANITIZE=ON -DMIRANDELLE_TESTS=ON \
@@ -100,11 +100,11 @@ phase "release: memory check"
 phase "release: install and package"
 tools/check_package.sh build
 
-await "Windows packages, sanitizer and Windows builds"
+await windows-packages-and-builds
 
 # The unit tests in one process: under the sanitizers, a process per test
 # would cost most of this step in start-ups.
-background "sanitizers: unit tests and soak" env \
+background sanitizer-tests env \
   ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
   LSAN_OPTIONS=suppressions="$PWD/tests/lsan.supp" \
   UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
@@ -124,4 +124,4 @@ tools/wine-run.sh "$WINEPREFIX" build-win/mirandelle_alloc_tests.exe --gtest_bri
 phase "Windows: end-to-end tests under Wine"
 (cd build-win && ctest --output-on-failure -j"$jobs" -L e2e)
 
-await "sanitizers: unit tests and soak"
+await sanitizer-tests
