@@ -6,11 +6,12 @@
 # unit and end-to-end tests under Wine.
 #
 # Work that needs the processor runs in the background, at a low priority,
-# while tests that mostly wait for an X server run in the foreground: the
-# Windows packages are installed and the sanitizer and Windows builds made
-# while the release build and its tests run, and the sanitizer tests run
-# beside the Windows end-to-end tests. A background job's output goes to
-# build-logs/NAME.log, shown when it ends; its failure fails the run.
+# beside the foreground's, which mostly waits for an X server: the Windows
+# packages, build and Wine prefix while the release build and its tests run;
+# the sanitizer build and tests at a lower priority still, so that they take
+# what is left then, and most of the processor while the Windows end-to-end
+# tests run. A background job's output goes to build-logs/NAME.log, shown
+# when it ends; its failure fails the run.
 #
 # The soaks play MIRANDELLE_SOAK_SECONDS (20 unless set) with a new seed each
 # run, which they print; the README's Soaks section has the long forms.
@@ -34,14 +35,14 @@ end_phase() {
 }
 
 # ---- background jobs, each in a process group of its own (so that a failed
-# run can end it whole) at a low priority: background NAME COMMAND...
+# run can end it whole) at a low priority: background NAME NICENESS COMMAND...
 declare -A job_pid=() job_start=()
 background() {
-  local name="$1"
-  shift
+  local name="$1" niceness="$2"
+  shift 2
   mkdir -p build-logs
   job_start[$name]=$SECONDS
-  setsid nice -n 10 "$@" >"build-logs/$name.log" 2>&1 </dev/null &
+  setsid nice -n "$niceness" "$@" >"build-logs/$name.log" 2>&1 </dev/null &
   job_pid[$name]=$!
   echo "==== $name: in the background (build-logs/$name.log)"
 }
@@ -75,18 +76,36 @@ trap finish EXIT
 
 phase "setup (Linux)"
 tools/setup.sh linux
+# The Windows program's tests run in a Wine prefix of this run's own, made
+# before them with the server and Wine's helpers started outside ctest's
+# pipes; they all end with the run.
+export WINEPREFIX="$PWD/build-win/wine"
 
-# The Windows packages, then the sanitizer and Windows builds. Under the
-# sanitizers only the unit tests and the soak are built.
-background windows-packages-and-builds bash -c "
+background windows 10 bash -c "
   set -euo pipefail
   tools/setup.sh windows wine
+  cmake -S . -B build-win -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DCMAKE_BUILD_TYPE=Release \
+    -DMIRANDELLE_TESTS=ON >/dev/null
+  cmake --build build-win -j$jobs
+  (wineserver -k && wineserver -w) 2>/dev/null || true
+  rm -rf build-win/wine build-win/wine.lock
+  tools/wine-run.sh build-win/wine cmd /c exit </dev/null >/dev/null 2>&1"
+
+# Under the sanitizers only the unit tests and the soak; the unit tests in
+# one process: a process per test would cost most of this job in start-ups.
+background sanitizers 15 env \
+  ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
+  LSAN_OPTIONS=suppressions="$PWD/tests/lsan.supp" \
+  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  bash -c "
+  set -euo pipefail
   cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DMIRANDELLE_SANITIZE=ON -DMIRANDELLE_TESTS=ON \
     -DMIRANDELLE_SOAK_SECONDS=$soak_seconds >/dev/null
   cmake --build build-asan -j$jobs --target mirandelle_tests mirandelle_soak
-  cmake -S . -B build-win -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DCMAKE_BUILD_TYPE=Release \
-    -DMIRANDELLE_TESTS=ON >/dev/null
-  cmake --build build-win -j$jobs"
+  build-asan/mirandelle_tests --gtest_brief=1
+  cd build-asan
+  # The soak shows its seed and what it did even when it passes.
+  ctest --output-on-failure -V -L soak"
 
 phase "release: build"
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DMIRANDELLE_TESTS=ON \
@@ -95,33 +114,16 @@ cmake --build build -j"$jobs"
 phase "release: unit and end-to-end tests"
 (cd build && ctest --output-on-failure -j"$jobs" -LE "soak|memory")
 phase "release: memory check"
-# The soaks show their seed and what they did even when they pass.
 (cd build && ctest --output-on-failure -V -L memory)
 phase "release: install and package"
 tools/check_package.sh build
 
-await windows-packages-and-builds
-
-# The unit tests in one process: under the sanitizers, a process per test
-# would cost most of this step in start-ups.
-background sanitizer-tests env \
-  ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
-  LSAN_OPTIONS=suppressions="$PWD/tests/lsan.supp" \
-  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-  sh -c "build-asan/mirandelle_tests --gtest_brief=1 && cd build-asan && ctest --output-on-failure -V -L soak"
-
-# The Windows program and its tests, in a Wine prefix of this run's own, made
-# before the tests with the server and Wine's helpers started outside ctest's
-# pipes; they all end with the run.
+await windows
 phase "Windows: unit tests under Wine"
-export WINEPREFIX="$PWD/build-win/wine"
-(wineserver -k && wineserver -w) 2>/dev/null || true
-rm -rf "$WINEPREFIX" "$WINEPREFIX.lock"
-tools/wine-run.sh "$WINEPREFIX" cmd /c exit </dev/null >/dev/null 2>&1
 tools/wine-run.sh "$WINEPREFIX" build-win/mirandelle_tests.exe --gtest_brief=1
 tools/wine-run.sh "$WINEPREFIX" build-win/mirandelle_alloc_tests.exe --gtest_brief=1
 (cd build-win && ctest --output-on-failure -j"$jobs" -R '^program_file$')
 phase "Windows: end-to-end tests under Wine"
 (cd build-win && ctest --output-on-failure -j"$jobs" -L e2e)
 
-await sanitizer-tests
+await sanitizers
