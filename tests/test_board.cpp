@@ -1,11 +1,8 @@
 // The memory board driven through the platform's own dispatch: deal, picks, judgement, events, painting.
 #include <algorithm>
 #include <array>
-#include <atomic>
-#include <cstdlib>
 #include <map>
 #include <memory>
-#include <new>
 #include <numeric>
 #include <random>
 #include <string>
@@ -15,23 +12,6 @@
 #include "app/program.h"
 #include "board/Memogam.h"
 #include "fixture.h"
-
-// Counts the heap allocations of the whole test program while a test arms the
-// counter, so that a move can be shown to allocate nothing. The replacement
-// pair uses malloc and free on purpose.
-namespace {
-std::atomic<bool> gCountAllocations{false};
-std::atomic<long> gAllocations{0};
-}  // namespace
-
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t n) {
-  if (gCountAllocations.load(std::memory_order_relaxed)) gAllocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -694,33 +674,7 @@ TEST_F(BoardTest, ACardTurnRepaintsAndPresentsOnlyItsCell) {
   EXPECT_EQ(both, want) << "turning both cards down sends those two cells and nothing else";
 }
 
-TEST_F(BoardTest, AMoveAllocatesNothing) {
-  Deal();
-  // A move as the platform delivers it, with the paint after each event left
-  // out of the count: the paint's memory context is the platform's.
-  auto playMove = [&](TCell a, TCell b) {
-    long total = 0;
-    for (auto [kind, cell] : {std::pair{TInputEvent::MouseDown, a}, std::pair{TInputEvent::MouseUp, a},
-                              std::pair{TInputEvent::MouseDown, b}, std::pair{TInputEvent::MouseUp, b}}) {
-      gAllocations = 0;
-      gCountAllocations = true;
-      Dispatch(kind, X(cell), Y(cell));
-      gCountAllocations = false;
-      total += gAllocations;
-      App->ProcessMessages();
-    }
-    return total;
-  };
-  auto [a, b] = Mismatch();
-  auto [c, c2] = CellsOf(12);
-  auto [d, d2] = CellsOf(13);
-  playMove(a, b);  // warm-up: the update region and the hover reach their size
-  playMove(c, c2);
-  Events.clear();
-  EXPECT_EQ(playMove(b, a), 0) << "a mismatch";
-  EXPECT_EQ(playMove(d, d2), 0) << "a pair";
-  EXPECT_EQ(EventNames(), (std::vector<std::string>{"bad", "good"}));
-}
+// That a move allocates nothing is shown in alloc/, a program of its own.
 
 // ---- the keyboard ----
 

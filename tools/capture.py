@@ -5,8 +5,8 @@ found, one card turned up and a second held.
 
     MIRANDELLE_BIN=build/mirandelle python3 tools/capture.py packaging/capture.png
 
-It plays as the end-to-end test does (tests/e2e/test_play.py), so it needs
-what that test needs. The deal is random: every run gives another picture.
+It plays as the end-to-end tests do (tests/e2e/game.py), so it needs
+what they need. The deal is random: every run gives another picture.
 """
 
 import os
@@ -15,8 +15,8 @@ import sys
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "e2e"))
 
+from game import COLS, ROWS, TIMEOUT, Player  # noqa: E402
 from harness import Session, require_tools  # noqa: E402
-from test_play import COLS, ROWS, TIMEOUT, Player  # noqa: E402
 
 PAIRS_FOUND = 5
 

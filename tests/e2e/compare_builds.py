@@ -17,8 +17,8 @@ import sys
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
+from game import TIMEOUT, Player  # noqa: E402
 from harness import Session  # noqa: E402
-from test_play import TIMEOUT, Player  # noqa: E402
 
 LINK_AT = (332 + 60, 97 + 8)  # a point on the link's text, in client coordinates
 HINT_BACK = (255, 255, 225)
@@ -48,7 +48,7 @@ def pictures(binary):
         main = s.find_window("^Mirandelle$", TIMEOUT)
         p = Player(s, main)
         p.first_screen()
-        keep("main window", s.capture(main))
+        keep("main window", s.screenshot(window=main))
 
         known = set(s.windows())
         x, y = p.at(*LINK_AT)

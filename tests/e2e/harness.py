@@ -10,13 +10,17 @@ python3-xlib for reading pixels and window properties and sending the desktop's 
         win = s.find_window("^Mirandelle$")  # a visible window of the program, by title
         x, y, w, h = s.geometry(win)         # screen position and size of its client area
         shot = s.screenshot()                # the whole screen, as an Image
-        shot = s.capture(win)                # what shows of one window
+        shot = s.screenshot(window=win)      # what shows of one window
         shot.pixel(x + 2, y + 2)             # (r, g, b)
         s.click(x + 50, y + 170)             # or s.press / s.release for a held button
         s.wait_until(lambda: ..., what="the card turns")  # polls, fails with a message
         s.window_property(win, "WM_CLASS")   # a property as the window manager reads it
         s.ask_to_close(win)                  # the desktop's close (WM_DELETE_WINDOW)
     # leaving the block ends the program (SIGTERM, then SIGKILL) and Xvfb
+
+A session may start the program again after it ended (start()), on the same display: a test
+file keeps one session, so that its X server and Wine start once. (The tests themselves go
+through game.py, which ends each one the same way.)
 
 A window is found once it is mapped, which may be before its first frame:
 wait for its pixels (wait_screen) before judging them. Everything is in
@@ -27,13 +31,14 @@ screenshot of a failed wait is kept (default: the system's temporary folder).
 
 A Windows program (MIRANDELLE_BIN ending in .exe) runs under Wine, in the
 prefix MIRANDELLE_WINEPREFIX (default: "wine" beside the program), at the
-screen DPI the session's `dpi` says (default Wine's own, 96). Each
-session starts Wine's server and helper processes on its own display (the
-clipboard is served from there) with none of the harness's files open, ends
-the program as Windows would (a close to its windows, by taskkill), and ends
-them all (wineserver -k) before its display goes. Without a window manager
-Wine waits 2 s for one whenever a window with a caption is hidden or the
-program ends, and its output ends lines with CRLF.
+screen DPI the session's `dpi` says (default Wine's own, 96). A session
+starts Wine's server and helper processes (class Wine) on its own display
+(the clipboard is served from there) with none of the harness's files open,
+at its first start of the program, and keeps them for the next ones: starting
+them takes seconds. It ends the program as Windows would (a close to its
+windows, by taskkill), and ends them all (wineserver -k) before its display
+goes. Without a window manager Wine waits 2 s for one whenever a window with
+a caption is hidden or the program ends, and its output ends lines with CRLF.
 """
 
 import os
@@ -65,24 +70,94 @@ def quietly(cmd, env, timeout):
                    timeout=timeout, check=False)
 
 
-def start_wine(env):
-    """A persistent Wine server and its helper processes for the environment's display (none:
-    no display), made ready by one small program, which first makes the prefix if there is none."""
-    quietly(["wineserver", "-p"], env, 30)
-    quietly(["wine", "cmd", "/c", "exit"], env, 180)
+class Wine:
+    """Wine's server and helper processes for the prefix of a Windows program, serving one X
+    display (None: none), from start() to close(). A prefix has one server: starting it ends
+    whatever ran there before, for another display."""
+
+    def __init__(self, binary, display=None):
+        hidden = ("DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER")
+        self.env = dict({k: v for k, v in os.environ.items() if k not in hidden}, **wine_environment(binary))
+        if display:
+            self.env["DISPLAY"] = display
+        self.started = False
+        # The screen DPI this object put in the prefix (None: none, Wine's own 96).
+        self.dpi = None
+
+    def start(self):
+        """A persistent server and its helpers, made ready by one small program, which first makes
+        the prefix if there is none."""
+        self.stop()
+        quietly(["wineserver", "-p"], self.env, 30)
+        quietly(["wine", "cmd", "/c", "exit"], self.env, 180)
+        self.set_colours()
+        self.started = True
+
+    # The classic scheme, which the Linux program draws with and the tests' pictures
+    # expect: a Windows program reads the user's colours, and Wine's own differ.
+    CLASSIC_COLOURS = {
+        "Scrollbar": "192 192 192", "Background": "0 128 128", "ActiveTitle": "0 0 128",
+        "InactiveTitle": "128 128 128", "Menu": "192 192 192", "Window": "255 255 255",
+        "WindowFrame": "0 0 0", "MenuText": "0 0 0", "WindowText": "0 0 0", "TitleText": "255 255 255",
+        "ActiveBorder": "192 192 192", "InactiveBorder": "192 192 192", "AppWorkSpace": "128 128 128",
+        "Hilight": "0 0 128", "HilightText": "255 255 255", "ButtonFace": "192 192 192",
+        "ButtonShadow": "128 128 128", "GrayText": "128 128 128", "ButtonText": "0 0 0",
+        "InactiveTitleText": "192 192 192", "ButtonHilight": "255 255 255", "ButtonDkShadow": "0 0 0",
+        "ButtonLight": "223 223 223", "InfoText": "0 0 0", "InfoWindow": "255 255 225",
+    }
+
+    def set_colours(self):
+        """Gives the prefix the classic colour scheme (read when a program starts)."""
+        handle, path = tempfile.mkstemp(suffix=".reg")
+        with os.fdopen(handle, "w", encoding="utf-16") as f:
+            f.write("Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\Control Panel\\Colors]\r\n")
+            for name, value in self.CLASSIC_COLOURS.items():
+                f.write('"%s"="%s"\r\n' % (name, value))
+        try:
+            quietly(["wine", "regedit", "/S", path], self.env, 30)
+        finally:
+            os.unlink(path)
+
+    def stop(self):
+        """Ends every process of the prefix, the server last."""
+        quietly(["wineserver", "-k"], self.env, 30)
+        quietly(["wineserver", "-w"], self.env, 30)
+        self.started = False
+
+    def set_dpi(self, dpi):
+        """The screen DPI of the programs started from now on (None: Wine's own again, so that the
+        prefix is left as it was found). Wine reads it from the prefix as a program starts."""
+        if dpi == self.dpi:
+            return
+        key = ["HKCU\\Control Panel\\Desktop", "/v", "LogPixels", "/f"]
+        if dpi:
+            quietly(["wine", "reg", "add"] + key + ["/t", "REG_DWORD", "/d", str(dpi)], self.env, 30)
+        else:
+            quietly(["wine", "reg", "delete"] + key, self.env, 30)
+        self.dpi = dpi
+
+    def end_program(self, binary):
+        """Windows' polite end of a program: a close to each of its windows."""
+        quietly(["wine", "taskkill", "/im", os.path.basename(binary)], self.env, 30)
+
+    def close(self):
+        if self.started:
+            self.set_dpi(None)
+        self.stop()
 
 
-def run_without_display(extra=None, timeout=30):
+def run_without_display(extra=None, timeout=30, wine=None):
     """Runs the program to its end with no display of the harness's (none at all, or the
-    extra environment's); returns its exit code, standard output and standard error."""
+    extra environment's); returns its exit code, standard output and standard error. A
+    Windows program runs with the given Wine (made without a display), started if need be."""
     binary = os.environ["MIRANDELLE_BIN"]
     hidden = ("DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER")
     env = dict({k: v for k, v in os.environ.items() if k not in hidden}, **(extra or {}))
     cmd = [binary]
     if is_windows_program(binary):
+        if not wine.started:
+            wine.start()
         env.update(wine_environment(binary))
-        quietly(["wineserver", "-k"], env, 30)
-        start_wine(env)
         cmd = ["wine", binary]
     r = subprocess.run(cmd, env=env, capture_output=True, timeout=timeout)
     return tuple([r.returncode] + [o.decode(errors="replace").replace("\r\n", "\n") for o in (r.stdout, r.stderr)])
@@ -213,19 +288,19 @@ class Session:
             raise HarnessError("MIRANDELLE_BIN is not set")
         self.args = list(args)
         self.size = size
-        self.wine = is_windows_program(self.binary)
         # Without shared memory the program's pictures travel in its X requests,
         # where a PaintRecorder can see them. (python-xlib fails on a second X
         # server whose extensions differ: keep one setting in a test.)
         self.xvfb = Xvfb(size, args=() if shared_memory else ("-extension", "MIT-SHM"))
         self.env = dict(os.environ, DISPLAY=self.xvfb.display)
         self.env.pop("WAYLAND_DISPLAY", None)
+        # A Windows program's Wine, started with the program the first time (None on Linux).
+        self.wine = Wine(self.binary, self.xvfb.display) if is_windows_program(self.binary) else None
         if self.wine:
             self.env.update(wine_environment(self.binary))
         self.proc = None
         # A Windows program's screen DPI (None: Wine's 96), set in the prefix at each start.
         self.dpi = None
-        self._dpi_set = False
         self._xlib = None
         self._tmp = tempfile.mkdtemp(prefix="mirandelle-e2e-")
         if start:
@@ -242,57 +317,22 @@ class Session:
         return (["wine"] if self.wine else []) + [self.binary] + self.args
 
     def start(self):
-        """Starts the program; its output goes to files kept for a failure's message."""
+        """Starts the program (again, once it has ended); its output goes to files kept for a
+        failure's message."""
         for f in (getattr(self, "_out", None), getattr(self, "_err", None)):
             if f:
                 f.close()
         self._out = open(os.path.join(self._tmp, "stdout"), "wb")
         self._err = open(os.path.join(self._tmp, "stderr"), "wb")
+        if self.running():
+            raise HarnessError("the program is already running")
         if self.wine:
             # Wine's helpers serve one display (the clipboard among them): this one.
-            self.stop_wine()
-            start_wine(self.env)
-            self.set_wine_dpi()
-            self.set_wine_colours()
+            if not self.wine.started:
+                self.wine.start()
+            self.wine.set_dpi(self.dpi)
         self.proc = subprocess.Popen(self.command(), env=self.env, stdout=self._out, stderr=self._err)
         return self.proc
-
-    # The classic scheme, which the Linux program draws with and the tests' pictures
-    # expect: a Windows program reads the user's colours, and Wine's own differ.
-    CLASSIC_COLOURS = {
-        "Scrollbar": "192 192 192", "Background": "0 128 128", "ActiveTitle": "0 0 128",
-        "InactiveTitle": "128 128 128", "Menu": "192 192 192", "Window": "255 255 255",
-        "WindowFrame": "0 0 0", "MenuText": "0 0 0", "WindowText": "0 0 0", "TitleText": "255 255 255",
-        "ActiveBorder": "192 192 192", "InactiveBorder": "192 192 192", "AppWorkSpace": "128 128 128",
-        "Hilight": "0 0 128", "HilightText": "255 255 255", "ButtonFace": "192 192 192",
-        "ButtonShadow": "128 128 128", "GrayText": "128 128 128", "ButtonText": "0 0 0",
-        "InactiveTitleText": "192 192 192", "ButtonHilight": "255 255 255", "ButtonDkShadow": "0 0 0",
-        "ButtonLight": "223 223 223", "InfoText": "0 0 0", "InfoWindow": "255 255 225",
-    }
-
-    def set_wine_colours(self):
-        """Gives the prefix the classic colour scheme (read when a program starts)."""
-        path = os.path.join(self._tmp, "colours.reg")
-        with open(path, "w", encoding="utf-16") as f:
-            f.write("Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\Control Panel\\Colors]\r\n")
-            for name, value in self.CLASSIC_COLOURS.items():
-                f.write('"%s"="%s"\r\n' % (name, value))
-        quietly(["wine", "regedit", "/S", path], self.env, 30)
-
-    def set_wine_dpi(self):
-        """Wine reads the screen's DPI from the prefix when a program starts: this session's, or
-        its own default again, so that the prefix is left as it was found."""
-        key = ["HKCU\\Control Panel\\Desktop", "/v", "LogPixels", "/f"]
-        if self.dpi:
-            quietly(["wine", "reg", "add"] + key + ["/t", "REG_DWORD", "/d", str(self.dpi)], self.env, 30)
-        elif self._dpi_set:
-            quietly(["wine", "reg", "delete"] + key, self.env, 30)
-        self._dpi_set = bool(self.dpi)
-
-    def stop_wine(self):
-        """Ends every process of the prefix, the server last."""
-        quietly(["wineserver", "-k"], self.env, 30)
-        quietly(["wineserver", "-w"], self.env, 30)
 
     def running(self):
         return self.proc is not None and self.proc.poll() is None
@@ -312,7 +352,7 @@ class Session:
             return None
         if self.proc.poll() is None:
             if self.wine:
-                quietly(["wine", "taskkill", "/im", os.path.basename(self.binary)], self.env, 30)
+                self.wine.end_program(self.binary)
             else:
                 self.proc.send_signal(signal.SIGTERM)
             try:
@@ -330,9 +370,7 @@ class Session:
             if self._xlib:
                 self._xlib.close()
             if self.wine:
-                self.dpi = None
-                self.set_wine_dpi()
-                self.stop_wine()
+                self.wine.close()
             self.xvfb.close()
             for f in (getattr(self, "_out", None), getattr(self, "_err", None)):
                 if f:
@@ -438,8 +476,11 @@ class Session:
             rgb[row * w * 3 + 2:(row + 1) * w * 3:3] = line[0::4]
         return bytes(rgb)
 
-    def screenshot(self, region=None, keep=None):
-        """The screen (or a screen rectangle (x, y, w, h)) as an Image; `keep` also saves it as PNG."""
+    def screenshot(self, region=None, keep=None, window=None):
+        """The screen, or a screen rectangle (x, y, w, h), or what shows of a window, as an Image in
+        screen coordinates; `keep` also saves it as PNG."""
+        if window is not None:
+            region = self.geometry(window)
         if not keep:
             x, y, w, h = region or (0, 0) + self.xvfb.size
             return Image.from_rgb(w, h, self.grab(x, y, w, h), (x, y))
@@ -453,9 +494,6 @@ class Session:
         self.run(*cmd, png)
         return Image(self.run("convert", png, "-depth", "8", "ppm:-"), origin)
 
-    def capture(self, window):
-        """What shows of a window on the screen, as an Image in screen coordinates."""
-        return self.screenshot(self.geometry(window))
 
     def save_failure_shot(self, label="failure"):
         folder = os.environ.get("MIRANDELLE_SHOTS") or tempfile.gettempdir()
@@ -541,7 +579,7 @@ class Session:
 
     def wait_window(self, window, predicate, timeout=10.0, what="the window to change"):
         """Captures a window until predicate(image) is true; returns that image."""
-        return self._wait_picture(lambda: self.capture(window), predicate, timeout, what)
+        return self._wait_picture(lambda: self.screenshot(window=window), predicate, timeout, what)
 
     def _wait_picture(self, take, predicate, timeout, what):
         holder = []

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """A random soak of the real program in a real X server.
 
-    MIRANDELLE_BIN=build/mirandelle python3 tests/e2e/soak.py [--seconds 120] [--seed S]
+    MIRANDELLE_BIN=build/mirandelle python3 tests/e2e/soak.py [--seconds 120] [--games 2] [--seed S]
 
 A player who finishes games, learning the faces from the screen as the play test's
 player does, with seeded random acts between and inside its moves: a card's press
@@ -30,11 +30,9 @@ import time
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from harness import Session, require_tools  # noqa: E402
-from test_endgame import end_window  # noqa: E402
-from test_keyboard import FRAME  # noqa: E402
-from test_link import ADDRESS, read, stand_in_opener  # noqa: E402
-from test_play import COLS, ROWS, TIMEOUT, Player, check  # noqa: E402
+from game import ADDRESS, COLS, CURSOR_FRAME, ROWS, TIMEOUT, Player, check, end_window, read, stand_in_opener  # noqa: E402
+from game import session  # noqa: E402
+from harness import require_tools  # noqa: E402
 
 ANSWER = 3.0  # seconds within which a click is answered, or it was lost
 DOUBLE_CLICK = 0.6  # seconds: a little more than the double-click time
@@ -72,7 +70,7 @@ class SoakPlayer(Player):
     def cell_box(self, cell):
         # Inside the frame of the keyboard's cursor, which the arrows may leave on a card.
         x, y, w, h = super().cell_box(cell)
-        return x + FRAME, y + FRAME, w - 2 * FRAME, h - 2 * FRAME
+        return x + CURSOR_FRAME, y + CURSOR_FRAME, w - 2 * CURSOR_FRAME, h - 2 * CURSOR_FRAME
 
     def lose(self, what, logo=None):
         """Reports a lost click, then clicks on a logo (the main window's unless told),
@@ -266,7 +264,9 @@ def check_steady(rss):
 
 def main():
     ap = argparse.ArgumentParser(description=__doc__.split("\n")[0])
-    ap.add_argument("--seconds", type=float, default=120)
+    ap.add_argument("--seconds", type=float, default=120, help="play for this long, then finish the game")
+    # From the second game on the memory must stay flat: a shorter run could not tell.
+    ap.add_argument("--games", type=int, default=2, help="play at least this many games")
     ap.add_argument("--seed", type=int, default=random.SystemRandom().randrange(1 << 32))
     args = ap.parse_args()
     print("soak: seed %d (replay: --seed %d)" % (args.seed, args.seed), flush=True)
@@ -276,9 +276,10 @@ def main():
     start = time.monotonic()
     try:
         log = stand_in_opener(folder)
-        with Session(start=False) as s:
+        with session("soak", exit_code=None, start=False) as s:
             s.env["PATH"] = folder + os.pathsep + s.env.get("PATH", "")
             s.start()
+            p = None
             try:
                 main_win = s.find_window("^Mirandelle$", TIMEOUT)
                 p = SoakPlayer(s, main_win, rng, log)
@@ -286,7 +287,7 @@ def main():
                 while True:
                     p.first_screen()
                     rss.append(resident_kb(s.proc.pid))
-                    if time.monotonic() - start > args.seconds and games > 0:
+                    if time.monotonic() - start > args.seconds and games >= max(1, args.games):
                         break
                     p.play()
                     games += 1
@@ -302,8 +303,8 @@ def main():
                     check(max(rss[2:]) <= rss[1] + RSS_SLACK_KB, "the resident size grew: %s KiB" % rss)
                 check_steady(rss)
             except Exception:
-                print("soak: failed after: %s (seed %d)" % ("; ".join(p.recent), args.seed), file=sys.stderr)
-                s.report_failure("soak")
+                print("soak: failed after: %s (seed %d)" % ("; ".join(p.recent) if p else "the start", args.seed),
+                      file=sys.stderr)
                 raise
     finally:
         shutil.rmtree(folder, ignore_errors=True)

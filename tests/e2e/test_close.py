@@ -8,19 +8,17 @@ import sys
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from harness import Session, require_tools  # noqa: E402
-from test_play import TIMEOUT, Player, check  # noqa: E402
+from game import TIMEOUT, Player, session  # noqa: E402
+from harness import require_tools  # noqa: E402
 
 
 def main():
     require_tools()
-    with Session() as s:
+    with session("close") as s:
         window = s.find_window("^Mirandelle$", TIMEOUT)
         Player(s, window).first_screen()
         s.ask_to_close(window)
         s.wait_until(lambda: not s.running(), TIMEOUT, what="the program to end")
-        code = s.stop()
-        check(code == 0, "the program ended with code %s" % code)
     print("1 passed, 0 failed")
 
 

@@ -23,27 +23,16 @@ import time
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from harness import HarnessError, PaintRecorder, Session, require_tools  # noqa: E402
-from test_play import BOARD, CELL_H, CELL_W, TIMEOUT, Player, check  # noqa: E402
+from game import BOARD, CELL_H, CELL_W, NAVY, TIMEOUT, Player, check, end_window, session, stopped  # noqa: E402
+from harness import HarnessError, PaintRecorder, require_tools  # noqa: E402
 
-NAVY = (0, 0, 128)
 BLACK = (0, 0, 0)
 RED = (255, 0, 0)
-END_CLIENT = (239, 276)
-FRAME = 3  # the dialog frame the platform draws around a captionless window
 
 
 def reddish(rgb):
     r, g, b = rgb
     return r > 150 and g < 90 and b < 90
-
-
-def end_window(s, main):
-    s.wait_until(lambda: not s.is_visible(main), TIMEOUT, what="the main window to hide after the last pair")
-    wins = s.wait_until(lambda: [w for w in s.windows() if w != main], TIMEOUT, what="the end-of-game window")
-    x, y, w, h = s.geometry(wins[0])
-    check((w, h) == (END_CLIENT[0] + 2 * FRAME, END_CLIENT[1] + 2 * FRAME), "the end window is %dx%d" % (w, h))
-    return wins[0], x + FRAME, y + FRAME
 
 
 def red_pixels(img, x, y, w, h):
@@ -81,98 +70,92 @@ def pointer_grabbed(s):
     return status == X.AlreadyGrabbed
 
 
-def closing():
+def closing(s):
     """The last pair released while the right button is held too, that button released off
     every window, then the desktop's close of the end window."""
-    # As the first run: python-xlib fails on a second X server with other extensions.
-    with Session(shared_memory=False) as s:
-        main_win = s.find_window("^Mirandelle$", TIMEOUT)
-        p = Player(s, main_win)
-        p.first_screen()
+    s.start()
+    main_win = s.find_window("^Mirandelle$", TIMEOUT)
+    p = Player(s, main_win)
+    p.first_screen()
 
-        def release_with_right_held():
-            s.xdotool("mousedown", 3)
-            s.release()
-            s.wait_until(lambda: not s.is_visible(main_win), TIMEOUT, what="the main window to hide")
-            s.move(5, 5)
-            s.xdotool("mouseup", 3)
+    def release_with_right_held():
+        s.xdotool("mousedown", 3)
+        s.release()
+        s.wait_until(lambda: not s.is_visible(main_win), TIMEOUT, what="the main window to hide")
+        s.move(5, 5)
+        s.xdotool("mouseup", 3)
 
-        p.last_release = release_with_right_held
-        p.play()
-        win, x, y = end_window(s, main_win)
-        # A click on the logo: had the right release been lost, the program would
-        # now keep the pointer to itself, away from every other program.
-        s.click(x + 120, y + 60)
-        check(not pointer_grabbed(s), "the program still holds the pointer")
-        s.ask_to_close(win)
-        s.wait_until(lambda: not s.running(), TIMEOUT, what="the program to end on closing the end window")
-        code = s.stop()
-        check(code == 0, "closing the end window ended the program with code %s" % code)
+    p.last_release = release_with_right_held
+    p.play()
+    win, x, y = end_window(s, main_win)
+    # A click on the logo: had the right release been lost, the program would
+    # now keep the pointer to itself, away from every other program.
+    s.click(x + 120, y + 60)
+    check(not pointer_grabbed(s), "the program still holds the pointer")
+    s.ask_to_close(win)
+    s.wait_until(lambda: not s.running(), TIMEOUT, what="the program to end on closing the end window")
+    stopped(s, "closing the end window: the program")
 
 
 def main():
     require_tools()
-    with Session(shared_memory=False) as s:
-        try:
-            main_win = s.find_window("^Mirandelle$", TIMEOUT)
-            p = Player(s, main_win)
-            p.first_screen()
-            p.play()
-            win, x, y = end_window(s, main_win)
-            img = s.screenshot()
-            check(img.pixel(x + 3, y + 3) == NAVY, "the end window is not navy")
-            check(img.count(x + 50, y + 136, 138, 37, (255, 255, 0)) > 50, "no yellow BRAVO !")
-            check(img.pixel(x + 47 + 72, y + 192 + 2) == BLACK, "the play-again button's body is not black")
-            check(img.pixel(x + 47, y + 192) == NAVY, "the button's rounded corner does not show the window")
-            check(red_pixels(img, x + 57, y + 240, 125, 18) > 5, "no red caption on the quit button")
+    with session("endgame", shared_memory=False) as s:
+        main_win = s.find_window("^Mirandelle$", TIMEOUT)
+        p = Player(s, main_win)
+        p.first_screen()
+        p.play()
+        win, x, y = end_window(s, main_win)
+        img = s.screenshot()
+        check(img.pixel(x + 3, y + 3) == NAVY, "the end window is not navy")
+        check(img.count(x + 50, y + 136, 138, 37, (255, 255, 0)) > 50, "no yellow BRAVO !")
+        check(img.pixel(x + 47 + 72, y + 192 + 2) == BLACK, "the play-again button's body is not black")
+        check(img.pixel(x + 47, y + 192) == NAVY, "the button's rounded corner does not show the window")
+        check(red_pixels(img, x + 57, y + 240, 125, 18) > 5, "no red caption on the quit button")
 
-            # The play-again caption blinks: each phase lasts about 500 ms.
-            changes, last, start = [], None, time.monotonic()
-            while time.monotonic() - start < 3.2:
-                shown = caption_shown(s.capture(win), x, y)
-                now = time.monotonic()
-                if last is not None and shown != last:
-                    changes.append(now)
-                last = shown
-            check(len(changes) >= 4, "the caption changed %d times in 3 s" % len(changes))
-            phases = [b - a for a, b in zip(changes, changes[1:])]
-            check(all(0.3 < d < 0.75 for d in phases[1:]), "blink phases of %s s" % [round(d, 2) for d in phases])
-            print("blink phases (s):", [round(d, 2) for d in phases])
+        # The play-again caption blinks: each phase lasts about 500 ms.
+        changes, last, start = [], None, time.monotonic()
+        while time.monotonic() - start < 3.2:
+            shown = caption_shown(s.screenshot(window=win), x, y)
+            now = time.monotonic()
+            if last is not None and shown != last:
+                changes.append(now)
+            last = shown
+        check(len(changes) >= 4, "the caption changed %d times in 3 s" % len(changes))
+        phases = [b - a for a, b in zip(changes, changes[1:])]
+        check(all(0.3 < d < 0.75 for d in phases[1:]), "blink phases of %s s" % [round(d, 2) for d in phases])
+        print("blink phases (s):", [round(d, 2) for d in phases])
 
-            # Enter on the freshly shown window plays again: the main window comes
-            # back with a new deal face down and the end window goes.
-            s.move(x + 120, y + 60)
-            with PaintRecorder(s, main_win) as rec:
-                s.key("Return")
-                s.wait_until(lambda: s.is_visible(main_win), TIMEOUT, what="the main window to come back")
-                s.wait_until(lambda: not s.is_visible(win), TIMEOUT, what="the end window to hide")
-                p.first_screen()
-            first_picture_of_the_board(rec, p.back)
-            p.play()
-            win, x, y = end_window(s, main_win)
-            # A press on play again taken off the window and back, released outside, does nothing.
-            bx, by = x + 47 + 72, y + 192 + 16
-            s.press(bx, by)
-            s.move(bx, y - 40)
-            s.move(bx, by)
-            s.move(bx, y - 40)
-            s.release()
-            # A click on it plays again (away from the press above: not its double click).
-            s.click(bx - 30, by)
-            s.wait_until(lambda: s.is_visible(main_win), TIMEOUT, what="the main window to come back after a click")
-            s.wait_until(lambda: not s.is_visible(win), TIMEOUT, what="the end window to hide after a click")
+        # Enter on the freshly shown window plays again: the main window comes
+        # back with a new deal face down and the end window goes.
+        s.move(x + 120, y + 60)
+        with PaintRecorder(s, main_win) as rec:
+            s.key("Return")
+            s.wait_until(lambda: s.is_visible(main_win), TIMEOUT, what="the main window to come back")
+            s.wait_until(lambda: not s.is_visible(win), TIMEOUT, what="the end window to hide")
             p.first_screen()
-            p.play()
-            win, x, y = end_window(s, main_win)
-            # The quit button ends the program with the hidden main window, at the first click.
-            s.click(x + 47 + 72, y + 232 + 16)
-            s.wait_until(lambda: not s.running(), TIMEOUT, what="the program to end")
-            code = s.stop()
-            check(code == 0, "the program ended with code %s" % code)
-        except Exception:
-            s.report_failure("endgame")
-            raise
-    closing()
+        first_picture_of_the_board(rec, p.back)
+        p.play()
+        win, x, y = end_window(s, main_win)
+        # A press on play again taken off the window and back, released outside, does nothing.
+        bx, by = x + 47 + 72, y + 192 + 16
+        s.press(bx, by)
+        s.move(bx, y - 40)
+        s.move(bx, by)
+        s.move(bx, y - 40)
+        s.release()
+        # A click on it plays again (away from the press above: not its double click).
+        s.click(bx - 30, by)
+        s.wait_until(lambda: s.is_visible(main_win), TIMEOUT, what="the main window to come back after a click")
+        s.wait_until(lambda: not s.is_visible(win), TIMEOUT, what="the end window to hide after a click")
+        p.first_screen()
+        p.play()
+        win, x, y = end_window(s, main_win)
+        # The quit button ends the program with the hidden main window, at the first click.
+        s.click(x + 47 + 72, y + 232 + 16)
+        s.wait_until(lambda: not s.running(), TIMEOUT, what="the program to end")
+        stopped(s)
+        # The second run in the same X server (and Wine): no second start of either.
+        closing(s)
     print("2 passed, 0 failed")
 
 

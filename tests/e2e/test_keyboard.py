@@ -17,12 +17,10 @@ from collections import deque
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from harness import Session, require_tools  # noqa: E402
-from test_endgame import end_window  # noqa: E402
-from test_play import COLS, ROWS, TIMEOUT, Player, check  # noqa: E402
+from game import COLS, CURSOR_FRAME, ROWS, TIMEOUT, Player, check, end_window, session  # noqa: E402
+from harness import require_tools  # noqa: E402
 
 YELLOW = (255, 255, 0)
-FRAME = 3  # the cursor's frame, in pixels from the cell's edge
 
 
 class KeyboardPlayer(Player):
@@ -37,7 +35,7 @@ class KeyboardPlayer(Player):
     def cell_box(self, cell):
         # Inside the frame: a cell looks the same whether the cursor is on it or not.
         x, y, w, h = super().cell_box(cell)
-        return x + FRAME, y + FRAME, w - 2 * FRAME, h - 2 * FRAME
+        return x + CURSOR_FRAME, y + CURSOR_FRAME, w - 2 * CURSOR_FRAME, h - 2 * CURSOR_FRAME
 
     def moved(self, cell, key):
         """Where the cursor goes: Left and Right through the cards in play row by row,
@@ -93,36 +91,30 @@ class KeyboardPlayer(Player):
 
 def main():
     require_tools()
-    with Session() as s:
-        try:
-            main_win = s.find_window("^Mirandelle$", TIMEOUT)
-            p = KeyboardPlayer(s, main_win)
-            # The keys go to the window under the pointer (no window manager), which rests
-            # on the logo, away from the board.
-            s.move(p.x + 60, p.y + 60)
-            p.first_screen()
-            x, y, _, _ = Player.cell_box(p, (0, 0))
-            check(s.screenshot((x, y, 1, 1)).pixel(x + 1, y + 1) != YELLOW, "the cursor shows before any key")
-            faces = p.play()
-            check(len(faces) == 16, "%d different faces were seen, not 16" % len(faces))
+    with session("keyboard") as s:
+        main_win = s.find_window("^Mirandelle$", TIMEOUT)
+        p = KeyboardPlayer(s, main_win)
+        # The keys go to the window under the pointer (no window manager), which rests
+        # on the logo, away from the board.
+        s.move(p.x + 60, p.y + 60)
+        p.first_screen()
+        x, y, _, _ = Player.cell_box(p, (0, 0))
+        check(s.screenshot((x + 1, y + 1, 1, 1)).pixel(x + 1, y + 1) != YELLOW, "the cursor shows before any key")
+        faces = p.play()
+        check(len(faces) == 16, "%d different faces were seen, not 16" % len(faces))
 
-            # Enter on the end window deals again.
-            win, ex, ey = end_window(s, main_win)
-            s.move(ex + 120, ey + 60)
-            s.key("Return")
-            s.wait_until(lambda: s.is_visible(main_win), TIMEOUT, what="the main window to come back")
-            s.wait_until(lambda: not s.is_visible(win), TIMEOUT, what="the end window to hide")
-            s.move(p.x + 60, p.y + 60)
-            p.gone = set()
-            p.first_screen()
-            # The new deal answers the keys: a card turns up under the cursor.
-            cell = (5, 2)
-            p.turn_up(cell)
-            code = s.stop()
-            check(code == 0, "the program ended with code %s" % code)
-        except Exception:
-            s.report_failure("keyboard")
-            raise
+        # Enter on the end window deals again.
+        win, ex, ey = end_window(s, main_win)
+        s.move(ex + 120, ey + 60)
+        s.key("Return")
+        s.wait_until(lambda: s.is_visible(main_win), TIMEOUT, what="the main window to come back")
+        s.wait_until(lambda: not s.is_visible(win), TIMEOUT, what="the end window to hide")
+        s.move(p.x + 60, p.y + 60)
+        p.gone = set()
+        p.first_screen()
+        # The new deal answers the keys: a card turns up under the cursor.
+        cell = (5, 2)
+        p.turn_up(cell)
     print("a whole game played with the keyboard: 16 pairs found, then played again")
 
 

@@ -6,14 +6,15 @@ clipboard. A click outside the open menu only closes it: it turns no card and op
 
 import os
 import shutil
-import stat
 import sys
 import tempfile
 
-sys.path.insert(0, os.path.dirname(__file__))
-from harness import HarnessError, Session, require_tools  # noqa: E402
+sys.dont_write_bytecode = True
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-ADDRESS = "http://www.example.com/"
+from game import ADDRESS, clipboard, read, session, stand_in_opener  # noqa: E402
+from harness import HarnessError, require_tools  # noqa: E402
+
 BLUE = (0, 0, 255)
 RED = (255, 0, 0)
 HINT_BACK = (255, 255, 225)
@@ -27,24 +28,6 @@ SHELL_OWN = {"PWD", "OLDPWD", "SHLVL", "_"}
 WINE_LOADER_OWN = {"WINELOADER", "WINELOADERNOEXEC", "WINEPRELOADRESERVE"}
 
 
-def stand_in_opener(folder):
-    """An `xdg-open` that appends one line per call: its argument count, then each argument in brackets."""
-    log = os.path.join(folder, "opened")
-    script = os.path.join(folder, "xdg-open")
-    with open(script, "w") as f:
-        f.write('#!/bin/sh\nenv -0 > "%s.env"\n' % log)
-        f.write('{ printf "%%s" "$#"; for a in "$@"; do printf " [%%s]" "$a"; done; echo; } >> "%s"\n' % log)
-    os.chmod(script, os.stat(script).st_mode | stat.S_IXUSR | stat.S_IXGRP | stat.S_IXOTH)
-    return log
-
-
-def read(path):
-    if not os.path.exists(path):
-        return ""
-    with open(path) as f:
-        return f.read()
-
-
 def environment(path):
     """The variables an `env -0` wrote, as a dict."""
     with open(path, "rb") as f:
@@ -55,10 +38,6 @@ def environment(path):
 def cell_box(x, y, col, row):
     left, top, w, h = CELL
     return x + left + col * w, y + top + row * h, w, h
-
-
-def clipboard(s):
-    return s.run("xclip", "-o", "-selection", "clipboard", check=False).decode()
 
 
 def link_box(shot, x, y, colour):
@@ -88,7 +67,7 @@ def main():
     folder = tempfile.mkdtemp(prefix="mirandelle-link-")
     try:
         log = stand_in_opener(folder)
-        with Session(start=False) as s:
+        with session("link", exit_code=None, start=False) as s:
             s.env["PATH"] = folder + os.pathsep + s.env.get("PATH", "")
             s.env.pop("XCOMPOSEFILE", None)
             s.start()

@@ -7,6 +7,7 @@ display library's own wait wakes itself by sending an event to its newest window
 second connection; the server may see the menu's destruction first and answer with an X
 error, which ends the program. A loop taking screenshots of the whole screen keeps the
 server busy, so that the two requests meet within seconds when the program waits that way.
+Only the Linux program waits that way: the Windows one is not tested here.
 """
 
 import os
@@ -17,8 +18,8 @@ import time
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from harness import Session, require_tools  # noqa: E402
-from test_play import TIMEOUT, check  # noqa: E402
+from game import TIMEOUT, check, session  # noqa: E402
+from harness import require_tools  # noqa: E402
 
 LINK = (200 + 132 + 84, 8 + 89 + 10)  # the middle of the link in the main window
 ROUNDS, PER_ROUND = 20, 10  # short xdotool runs: each must end within its time limit
@@ -26,7 +27,7 @@ ROUNDS, PER_ROUND = 20, 10  # short xdotool runs: each must end within its time 
 
 def main():
     require_tools()
-    with Session() as s:
+    with session("popup-churn") as s:
         win = s.find_window("^Mirandelle$", TIMEOUT)
         x, y, _, _ = s.geometry(win)
         s.move(x + LINK[0], y + LINK[1])
@@ -41,8 +42,6 @@ def main():
         finally:
             busy.kill()
             busy.wait()
-        code = s.stop()
-        check(code == 0, "the program ended with code %s" % code)
     print("%d menus opened and closed, the program lives" % (ROUNDS * PER_ROUND))
 
 

@@ -1,18 +1,18 @@
 #!/usr/bin/env python3
 """The game drawn at 2 x and 3 x on the real program in Xvfb.
 
-One X server of 2048 x 1400 runs the program several times: with a refused
-MIRANDELLE_SCALE (one French line on standard error, drawn at 1 x: the
-reference), at 3 x, then as the desktop asks: on Linux its Xft.dpi and
-GDK_SCALE, on Windows (under Wine) the screen's DPI and, on a second server
-of 1024 x 768, the room on the screen. At each scale S: the
+One X server of 2048 x 1400 (and under Wine one Wine server) runs the program
+several times: with a refused MIRANDELLE_SCALE (one French line on standard
+error, drawn at 1 x: the reference), at 3 x, then as the desktop asks: on
+Linux its Xft.dpi and GDK_SCALE, on Windows (under Wine) the screen's DPI and,
+on a second server of 1024 x 768, the room on the screen. At each scale S: the
 client area is S times 652 x 423; every pixel outside the text and the art,
-and the navy around each card, is an exact S x S block of the 1 x pixel;
-text is drawn at full resolution (some of its blocks hold two colours) and
-tesseract reads the same French texts. Then one run at 2 x (on Windows at
-192 dpi) goes through the link's hint, click, menu and copy, a whole game,
-the end window (its frame, its rounded buttons, its texts), play again, and
-a card turn that sends the screen its own cell only.
+and the navy around each card, is an exact S x S block of the 1 x pixel; text
+is drawn at full resolution (some of its blocks hold two colours) and
+tesseract reads the same French texts. Then one run at 2 x (on Windows at 192
+dpi) goes through the link's hint, click, menu and copy, a whole game, the end
+window (its frame, its rounded buttons, its texts), play again, and a card
+turn that sends the screen its own cell only.
 """
 
 import os
@@ -24,9 +24,10 @@ import tempfile
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from harness import HarnessError, PaintRecorder, Session, is_windows_program, require_tools  # noqa: E402
-from test_link import ADDRESS, clipboard, read, stand_in_opener  # noqa: E402
-from test_play import BOARD, CLIENT, NAVY, TIMEOUT, Player, check  # noqa: E402
+from game import (ADDRESS, BOARD, CLIENT, END_CLIENT, NAVY, TIMEOUT, Player, check, clipboard, read,  # noqa: E402
+                  session, stand_in_opener)
+from game import END_FRAME as FRAME  # noqa: E402
+from harness import HarnessError, PaintRecorder, is_windows_program, require_tools  # noqa: E402
 
 # Where the main window's text and art are (logical pixels, client coordinates; the labels as
 # their AutoSize makes them).
@@ -35,12 +36,11 @@ LINE = (354, 72, 128, 19)
 LINK = (332, 97, 177, 19)
 LOGO = (10, 10, 181, 117)
 CARDS = BOARD + (640, 280)
-# The end window: its client area inside the platform's frame, the text, the buttons.
-END_CLIENT, FRAME = (239, 276), 3
+# The end window's text and buttons.
 BRAVO = (50, 136, 138, 37)
 PLAY_AGAIN = (47, 192, 145, 33)
 QUIT = (47, 232, 145, 33)
-YELLOW, RED, BLACK = (255, 255, 0), (255, 0, 0), (0, 0, 0)
+YELLOW, RED, BLACK, LINK_BLUE = (255, 255, 0), (255, 0, 0), (0, 0, 0), (0, 0, 255)
 HINT = "Quillore  -  Freewares, sharewares."
 
 
@@ -128,7 +128,7 @@ def first_screen(s, k, folder):
     win = s.find_window("^Mirandelle$", TIMEOUT)
     p = Player(s, win, k)
     p.first_screen()
-    img = s.capture(win)
+    img = s.screenshot(window=win)
     return p, img, save(img, os.path.join(folder, "main-%d.ppm" % k))
 
 
@@ -185,47 +185,49 @@ def refused_then_3x(s, folder):
     return one
 
 
-def choosing_on_linux(folder):
+def choosing_on_linux(s, folder):
     """The reference, 3 x, and the desktop's Xft.dpi and GDK_SCALE; returns the 1 x picture."""
-    with Session(size=(2048, 1400), start=False, shared_memory=False) as s:
-        # The X server forgets its root's resources when its last client leaves: one stays.
-        keeper = subprocess.Popen(["xprop", "-root", "-spy", "RESOURCE_MANAGER"], env=s.env,
-                                  stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
-        try:
-            keeper.stdout.readline()
-            s.run("xprop", "-root", "-f", "RESOURCE_MANAGER", "8s", "-set", "RESOURCE_MANAGER",
-                  "Xft.antialias:\t1\nXft.dpi:\t192\n")
-            one = refused_then_3x(s, folder)
-            # The desktop's settings: Xft.dpi (192, so 2) even when GDK_SCALE says 3, then GDK_SCALE alone.
-            for env, k in (({"MIRANDELLE_SCALE": None}, 2), ({"GDK_SCALE": "3"}, 2)):
-                check_size(s, run_once(s, env), k, env)
-                s.stop()
-            s.run("xprop", "-root", "-remove", "RESOURCE_MANAGER")
-            check_size(s, run_once(s, {"GDK_SCALE": "3"}), 3, "GDK_SCALE=3")
-        finally:
-            keeper.terminate()
-            keeper.wait()
+    # The X server forgets its root's resources when its last client leaves: one stays.
+    keeper = subprocess.Popen(["xprop", "-root", "-spy", "RESOURCE_MANAGER"], env=s.env,
+                              stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+    try:
+        keeper.stdout.readline()
+        s.run("xprop", "-root", "-f", "RESOURCE_MANAGER", "8s", "-set", "RESOURCE_MANAGER",
+              "Xft.antialias:\t1\nXft.dpi:\t192\n")
+        one = refused_then_3x(s, folder)
+        # The desktop's settings: Xft.dpi (192, so 2) even when GDK_SCALE says 3, then GDK_SCALE alone.
+        for env, k in (({"MIRANDELLE_SCALE": None}, 2), ({"GDK_SCALE": "3"}, 2)):
+            check_size(s, run_once(s, env), k, env)
+            s.stop()
+        s.run("xprop", "-root", "-remove", "RESOURCE_MANAGER")
+        check_size(s, run_once(s, {"GDK_SCALE": "3"}), 3, "GDK_SCALE=3")
+        s.stop()
+    finally:
+        keeper.terminate()
+        keeper.wait()
     return one
 
 
-def choosing_on_windows(folder):
+def choosing_on_windows(s, folder):
     """The reference and 3 x on a screen of 192 dpi, then the scale nearest the screen's DPI
     where the game fits: 144 (150 %) gives 2 and 288 gives 3 on 2048 x 1400, and 144 gives 1
     on 1024 x 768, where 2 x would not fit. Returns the 1 x picture."""
-    with Session(size=(2048, 1400), start=False, shared_memory=False) as s:
-        s.dpi = 192
-        one = refused_then_3x(s, folder)
-        for dpi, k in ((144, 2), (288, 3)):
-            s.dpi = dpi
-            check_size(s, run_once(s, {"MIRANDELLE_SCALE": None}), k, "%d dpi on 2048 x 1400" % dpi)
-            first_screen(s, k, folder)  # the whole board drawn: the program is settled
-            s.stop()
-    with Session(size=(1024, 768), start=False, shared_memory=False) as s:
+    s.dpi = 192
+    one = refused_then_3x(s, folder)
+    for dpi, k in ((144, 2), (288, 3)):
+        s.dpi = dpi
+        check_size(s, run_once(s, {"MIRANDELLE_SCALE": None}), k, "%d dpi on 2048 x 1400" % dpi)
+        first_screen(s, k, folder)  # the whole board drawn: the program is settled
+        s.stop()
+    return one
+
+
+def fitting_on_a_small_screen(folder):
+    """On Windows, 144 dpi on a screen of 1024 x 768 draws the game at 1: 2 x would not fit."""
+    with session("scale on a small screen", size=(1024, 768), start=False, shared_memory=False) as s:
         s.dpi = 144
         check_size(s, run_once(s, {"MIRANDELLE_SCALE": None}), 1, "144 dpi on 1024 x 768")
         first_screen(s, 1, folder)
-        s.stop()
-    return one
 
 
 def the_link(s, p, k, log):
@@ -256,8 +258,9 @@ def the_link(s, p, k, log):
     mx, my, mw, mh = s.geometry(menus[0])
     check((mx, my) == (cx + 2, cy), "the menu opened at %s" % ((mx, my),))
     check(mw % k == 0 and mh % k == 0 and mh < 40 * k, "the menu is %dx%d" % (mw, mh))
-    menu = s.wait_window(menus[0], lambda img: img.count(mx, my, mw, mh, (192, 192, 192)) > mw * mh // 2,
-                         timeout=5, what="the menu drawn")
+    # The window may show the grey panel below it, and the link's text, before its first frame.
+    menu = s.wait_window(menus[0], lambda img: img.count(mx, my, mw, mh, (192, 192, 192)) > mw * mh // 2
+                         and img.count(mx, my, mw, mh, LINK_BLUE) == 0, timeout=5, what="the menu drawn")
     picture = save(menu, os.path.join(os.path.dirname(log), "menu.ppm"))
     expect_text(picture, (3 * k, 3 * k, mw - 6 * k, mh - 6 * k), BLACK, "Copier", "the menu")
     s.click(mx + mw // 2, my + mh // 2)
@@ -309,35 +312,32 @@ def a_card_turn(s, p):
     check(not outside, "a card turn at %d x sent %s beyond its cell %s" % (p.k, outside, (x, y, w, h)))
 
 
-def playing_at_2x(one, folder):
+def playing_at_2x(s, one, folder):
     k = 2
     log = stand_in_opener(folder)
-    with Session(size=(1600, 1000), start=False, shared_memory=False) as s:
-        try:
-            s.env["PATH"] = folder + os.pathsep + s.env.get("PATH", "")
-            # As the desktop asks: on Windows the screen's DPI, elsewhere the player's setting.
-            if s.wine:
-                s.dpi = 96 * k
-            else:
-                s.env["MIRANDELLE_SCALE"] = str(k)
-            s.start()
-            p, big, picture = first_screen(s, k, folder)
-            check_main_window(one, big, picture, k)
-            the_link(s, p, k, log)
-            p.play()
-            end, x, y = the_end_window(s, p, k, folder)
-            bx, by, bw, bh = scaled(PLAY_AGAIN, k, FRAME, FRAME)
-            s.click(x + bx + bw // 2, y + by + bh // 2)
-            s.wait_until(lambda: s.is_visible(p.window), TIMEOUT, what="the main window to come back")
-            s.wait_until(lambda: not s.is_visible(end), TIMEOUT, what="the end window to hide")
-            p.first_screen()
-            a_card_turn(s, p)
-            code = s.stop()
-            check(code == 0, "the program ended with code %s" % code)
-            check(said(s) == [], "stderr: %r" % said(s))
-        except Exception:
-            s.report_failure("scale")
-            raise
+    s.env["PATH"] = folder + os.pathsep + s.env.get("PATH", "")
+    # As the desktop asks: on Windows the screen's DPI, elsewhere the player's setting.
+    s.env.pop("GDK_SCALE", None)
+    if s.wine:
+        s.dpi = 96 * k
+        s.env.pop("MIRANDELLE_SCALE", None)
+    else:
+        s.env["MIRANDELLE_SCALE"] = str(k)
+    s.start()
+    p, big, picture = first_screen(s, k, folder)
+    check_main_window(one, big, picture, k)
+    the_link(s, p, k, log)
+    p.play()
+    end, x, y = the_end_window(s, p, k, folder)
+    bx, by, bw, bh = scaled(PLAY_AGAIN, k, FRAME, FRAME)
+    s.click(x + bx + bw // 2, y + by + bh // 2)
+    s.wait_until(lambda: s.is_visible(p.window), TIMEOUT, what="the main window to come back")
+    s.wait_until(lambda: not s.is_visible(end), TIMEOUT, what="the end window to hide")
+    p.first_screen()
+    a_card_turn(s, p)
+    code = s.stop()
+    check(code == 0, "the program ended with code %s" % code)
+    check(said(s) == [], "stderr: %r" % said(s))
 
 
 def main():
@@ -347,8 +347,11 @@ def main():
         raise HarnessError("cannot run end-to-end tests, missing: " + ", ".join(missing))
     folder = tempfile.mkdtemp(prefix="mirandelle-scale-")
     try:
-        one = (choosing_on_windows if is_windows_program(os.environ["MIRANDELLE_BIN"]) else choosing_on_linux)(folder)
-        playing_at_2x(one, folder)
+        with session("scale", size=(2048, 1400), start=False, shared_memory=False) as s:
+            one = (choosing_on_windows if s.wine else choosing_on_linux)(s, folder)
+            playing_at_2x(s, one, folder)
+        if is_windows_program(os.environ["MIRANDELLE_BIN"]):
+            fitting_on_a_small_screen(folder)
     except Exception:
         print("the screenshots are kept in %s" % folder, file=sys.stderr)
         raise

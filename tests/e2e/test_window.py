@@ -4,8 +4,11 @@ windows tell the window manager, and the one-line refusal when there is no displ
 import os
 import sys
 
-sys.path.insert(0, os.path.dirname(__file__))
-from harness import Session, is_windows_program, require_tools, run_without_display  # noqa: E402
+sys.dont_write_bytecode = True
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+
+from game import session  # noqa: E402
+from harness import Wine, is_windows_program, require_tools, run_without_display  # noqa: E402
 
 WINDOWS = is_windows_program(os.environ.get("MIRANDELLE_BIN", ""))
 
@@ -28,25 +31,31 @@ def free_display():
 
 def refusals():
     """Without a display to open, the program says which in one French line and fails. (The
-    Windows program always has a screen; under Wine without one, its window cannot be made.)"""
+    Windows program always has a screen; under Wine without one, its window cannot be made:
+    both cases run with one Wine started without a display.)"""
     dead = free_display()
     cases = [
         ({}, "Aucun affichage"),
         ({"DISPLAY": dead}, "Ne peut ouvrir l'affichage \"%s\"" % dead),
     ]
-    for extra, said in cases:
-        code, out, err = run_without_display(extra)
-        assert code != 0, "started with %s" % extra
-        assert out == "", out
-        lines = err.splitlines()
-        said = "Ne peut créer la fenêtre \"Mirandelle\"" if WINDOWS else said
-        assert len(lines) == 1 and said in lines[0], err
+    wine = Wine(os.environ["MIRANDELLE_BIN"]) if WINDOWS else None
+    try:
+        for extra, said in cases:
+            code, out, err = run_without_display(extra, wine=wine)
+            assert code != 0, "started with %s" % extra
+            assert out == "", out
+            lines = err.splitlines()
+            said = "Ne peut créer la fenêtre \"Mirandelle\"" if WINDOWS else said
+            assert len(lines) == 1 and said in lines[0], err
+    finally:
+        if wine:
+            wine.close()
 
 
 def main():
     require_tools()
     refusals()
-    with Session() as s:
+    with session("window", exit_code=None) as s:
         win = s.find_window("^Mirandelle$")
         x, y, w, h = s.geometry(win)
         assert (w, h) == (652, 423), (w, h)

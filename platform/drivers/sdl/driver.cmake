@@ -47,9 +47,10 @@ function(driver_tests)
     target_link_libraries(${demo_name} PRIVATE app driver_display)
   endforeach()
 
-  # The random soak of the real program, about two minutes: 90 s of play, then
-  # the game under way is finished (by hand: tests/e2e/soak.py --seconds T --seed S).
-  add_test(NAME e2e_soak COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/e2e/soak.py --seconds 90)
+  # The random soak of the real program: its seconds of play, then the game
+  # under way is finished (by hand: tests/e2e/soak.py --seconds T --seed S).
+  add_test(NAME e2e_soak COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/e2e/soak.py
+    --seconds ${MIRANDELLE_SOAK_SECONDS})
   set_tests_properties(e2e_soak PROPERTIES LABELS e2e TIMEOUT 600 RUN_SERIAL TRUE
     ENVIRONMENT "MIRANDELLE_BIN=$<TARGET_FILE:mirandelle>;MIRANDELLE_BUILD=${CMAKE_BINARY_DIR}")
 endfunction()

@@ -16,8 +16,8 @@ import sys
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from harness import HarnessError, Session, require_tools  # noqa: E402
-from test_play import COLS, ROWS, TIMEOUT, Player, check  # noqa: E402
+from game import COLS, ROWS, TIMEOUT, Player, check, session  # noqa: E402
+from harness import HarnessError, require_tools  # noqa: E402
 
 LEFT, MIDDLE, RIGHT = 1, 2, 3
 
@@ -136,7 +136,7 @@ def settle(s, p):
 def main():
     require_tools()
     failed = []
-    with Session() as s:
+    with session("pointer-capture", exit_code=None) as s:
         win = s.find_window("^Mirandelle$", TIMEOUT)
         p = Player(s, win)
         p.first_screen()
