@@ -17,7 +17,7 @@ sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from harness import Session, require_tools  # noqa: E402
-from test_play import TIMEOUT, check  # noqa: E402
+from game import TIMEOUT, check  # noqa: E402
 
 LINK = (200 + 132 + 84, 8 + 89 + 10)  # the middle of the link in the main window
 ROUNDS = 12  # each: a menu and a hint, so one resource left per window grows a type by 24
