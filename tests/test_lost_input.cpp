@@ -123,7 +123,9 @@ TEST_F(LostInputTest, KeysHeldWhenTheKeyboardGoesElsewhereEndAsReleased) {
   Send(TInputEvent::KeysReleased);
   EXPECT_EQ(Board->FirstPick().Value, -1);
   EXPECT_EQ(Board->SecondPick().Value, -1);
-  EXPECT_NE(Board->Shown(second.Col, second.Row), Board->Card(second.Col, second.Row));
+  // Judged: gone when it made the pair (the cursor's next card may be the
+  // first one's twin), else face down, never left face up while in play.
+  EXPECT_TRUE(Board->Card(second.Col, second.Row) == -1 || FaceDown(second));
   KeyDown(VK_SPACE, 0, true);
   KeyUp(VK_SPACE);
   EXPECT_EQ(Board->FirstPick().Value, -1);
