@@ -7,6 +7,7 @@
 #include <climits>
 #include <cstddef>
 #include <cstdint>
+#include <numbers>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -93,6 +94,26 @@ struct TCoverageFont {
   std::unordered_map<uint32_t, TCoverageGlyph> Glyphs;
   std::vector<uint8_t> Pool;
 };
+
+// Makes a font the turned twin of its upright one: the same metrics and lines,
+// so that a turned run is exactly as long as the upright run it replaces, and
+// the turn's cosine and sine (exact at quarter turns).
+inline void TurnCoverageFont(TCoverageFont& turned, const TCoverageFont& upright, int32_t escapement) {
+  turned.Metrics = upright.Metrics;
+  turned.UnderlineTop = upright.UnderlineTop;
+  turned.UnderlineThickness = upright.UnderlineThickness;
+  turned.StrikeTop = upright.StrikeTop;
+  turned.StrikeThickness = upright.StrikeThickness;
+  if (escapement % 900 == 0) {
+    static const int kCos[] = {1, 0, -1, 0};
+    turned.Cos = kCos[escapement / 900];
+    turned.Sin = kCos[(escapement / 900 + 3) % 4];
+  } else {
+    double rad = escapement / 10.0 * std::numbers::pi / 180.0;
+    turned.Cos = std::cos(rad);
+    turned.Sin = std::sin(rad);
+  }
+}
 
 // Fills the rectangle (u0, v0)-(u1, v1) of the upright run, given relative to
 // its turning point (x, y) with v growing downward, after turning it: a pixel

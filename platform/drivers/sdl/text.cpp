@@ -19,7 +19,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
-#include <numbers>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -320,23 +319,10 @@ TFontInstance* Instance(const TLogFont& font, bool turned) {
     // A turned instance shares the upright one's face, size and advances, so
     // that a turned run is exactly as long as the upright run it replaces.
     inst->Face = upright->Face;
-    inst->Metrics = upright->Metrics;
-    inst->UnderlineTop = upright->UnderlineTop;
-    inst->UnderlineThickness = upright->UnderlineThickness;
-    inst->StrikeTop = upright->StrikeTop;
-    inst->StrikeThickness = upright->StrikeThickness;
     inst->CrudeAdvance = upright->CrudeAdvance;
     inst->Size = nullptr;
     inst->Upright = upright;
-    if (key.Escapement % 900 == 0) {
-      static const int kCos[] = {1, 0, -1, 0};
-      inst->Cos = kCos[key.Escapement / 900];
-      inst->Sin = kCos[(key.Escapement / 900 + 3) % 4];
-    } else {
-      double rad = key.Escapement / 10.0 * std::numbers::pi / 180.0;
-      inst->Cos = std::cos(rad);
-      inst->Sin = std::sin(rad);
-    }
+    TurnCoverageFont(*inst, *upright, key.Escapement);
   } else {
     inst->Face = ResolveFace(key);
     SizeInstance(*inst);

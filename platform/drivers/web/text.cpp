@@ -7,7 +7,6 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
-#include <numbers>
 #include <unordered_map>
 #include <vector>
 
@@ -124,21 +123,8 @@ TFontInstance* Instance(const TLogFont& font, bool turned) {
   if (upright) {
     // A turned run shares the upright one's size and advances: it is exactly as long.
     inst->Em = upright->Em;
-    inst->Metrics = upright->Metrics;
-    inst->UnderlineTop = upright->UnderlineTop;
-    inst->UnderlineThickness = upright->UnderlineThickness;
-    inst->StrikeTop = upright->StrikeTop;
-    inst->StrikeThickness = upright->StrikeThickness;
     inst->Upright = upright;
-    if (key.Escapement % 900 == 0) {
-      static const int kCos[] = {1, 0, -1, 0};
-      inst->Cos = kCos[key.Escapement / 900];
-      inst->Sin = kCos[(key.Escapement / 900 + 3) % 4];
-    } else {
-      double rad = key.Escapement / 10.0 * std::numbers::pi / 180.0;
-      inst->Cos = std::cos(rad);
-      inst->Sin = std::sin(rad);
-    }
+    TurnCoverageFont(*inst, *upright, key.Escapement);
   } else {
     SizeInstance(*inst);
     inst->Upright = inst.get();
