@@ -34,8 +34,8 @@ function(driver_program)
   add_custom_command(
     OUTPUT ${web_embed}
     COMMAND ${CMAKE_COMMAND} -DOUT=${web_embed} "-DFILES=${web_list}" "-DLATER=${web_later_list}"
-      -P ${WEB_DRIVER_DIR}/embed.cmake
-    DEPENDS ${web_resources} ${web_later} ${WEB_DRIVER_DIR}/embed.cmake
+      -P ${CMAKE_SOURCE_DIR}/tools/embed.cmake
+    DEPENDS ${web_resources} ${web_later} ${CMAKE_SOURCE_DIR}/tools/embed.cmake
     COMMENT "Embedding the 1x resources, with room for the larger art"
     VERBATIM)
   set_property(TARGET resources PROPERTY SOURCES ${web_embed})
