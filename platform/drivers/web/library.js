@@ -6,7 +6,7 @@ mergeInto(LibraryManager.library, {
     width: 0, height: 0, scale: 1,  // the stage in device pixels, and the program's scale
     timer: 0,
     listening: false,
-    glyphCanvas: null, glyphBits: null,
+    glyphCanvas: null, glyphBits: null, glyphFont: '',
 
     // A point of the page on the stage, in device pixels: the stage is
     // scaled by CSS to fit the viewport, the program never knows it.
@@ -285,8 +285,11 @@ mergeInto(LibraryManager.library, {
     if (ended) ended.hidden = false;
   },
 
-  // One glyph drawn white on transparent, its coverage read back from the
-  // alpha: the canvas draws each glyph once, the program blends it from then on.
+  // One glyph drawn white on transparent into a box about the pen; the
+  // program reads its coverage from the alpha and trims it (library.js runs
+  // its first calls in the interpreter: a loop over pixels here would cost
+  // more than the drawing). Info gets the box's left and top from the pen,
+  // its width and height, and the upright advance; returns the box's bytes.
   web_glyph__deps: ['$Web'],
   web_glyph: function(cp, em, bold, italic, escapement, info) {
     var c = Web.glyphCanvas;
@@ -294,7 +297,10 @@ mergeInto(LibraryManager.library, {
     var ctx = c.getContext('2d', {willReadFrequently: true});
     var font = (italic ? 'italic ' : '') + (bold ? 'bold ' : '') + em + 'px "Mirandelle Sans"';
     var ch = String.fromCodePoint(cp);
-    ctx.font = font;
+    if (Web.glyphFont !== font) {
+      ctx.font = font;
+      Web.glyphFont = font;
+    }
     var m = ctx.measureText(ch);
     // Only the glyph's box is drawn and read back, with a pixel to spare on
     // each side (anti-aliasing); a turned glyph fits a square about the pen.
@@ -323,30 +329,16 @@ mergeInto(LibraryManager.library, {
     ctx.textAlign = 'left';
     if (escapement) ctx.rotate(-escapement * Math.PI / 1800);
     ctx.fillText(ch, 0, 0);
-    var data = ctx.getImageData(0, 0, w, h).data;
-    // The coverage's own bounds inside the box.
-    var bx0 = w, by0 = h, bx1 = -1, by1 = -1;
-    for (var y = 0; y < h; ++y)
-      for (var x = 0; x < w; ++x)
-        if (data[(y * w + x) * 4 + 3]) {
-          if (x < bx0) bx0 = x;
-          if (x > bx1) bx1 = x;
-          if (y < by0) by0 = y;
-          if (y > by1) by1 = y;
-        }
-    var bw = bx1 >= bx0 ? bx1 - bx0 + 1 : 0, bh = by1 >= by0 ? by1 - by0 + 1 : 0;
-    var bits = new Uint8Array(bw * bh);
-    for (var y = 0; y < bh; ++y)
-      for (var x = 0; x < bw; ++x) bits[y * bw + x] = data[((y + by0) * w + x + bx0) * 4 + 3];
-    Web.glyphBits = bits;
-    HEAP32[info >> 2] = x0 + bx0;
-    HEAP32[(info >> 2) + 1] = -(y0 + by0);
-    HEAP32[(info >> 2) + 2] = bw;
-    HEAP32[(info >> 2) + 3] = bh;
+    Web.glyphBits = ctx.getImageData(0, 0, w, h).data;
+    HEAP32[info >> 2] = x0;
+    HEAP32[(info >> 2) + 1] = y0;
+    HEAP32[(info >> 2) + 2] = w;
+    HEAP32[(info >> 2) + 3] = h;
     HEAP32[(info >> 2) + 4] = Math.round(m.width);
-    return bw * bh;
+    return Web.glyphBits.length;
   },
 
+  // The last glyph's box, RGBA, into the program's memory.
   web_glyph_copy__deps: ['$Web'],
   web_glyph_copy: function(dst) {
     HEAPU8.set(Web.glyphBits, dst);

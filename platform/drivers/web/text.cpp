@@ -13,9 +13,10 @@
 #include "platform/core/utf8.h"
 #include "platform/draw/textraster.h"
 
-// The page's side (library.js): draws one glyph into its canvas and keeps its
-// coverage for web_glyph_copy. Info gets left, top (above the baseline),
-// width, height and the upright advance in whole pixels; returns the bytes.
+// The page's side (library.js): draws one glyph into a box of its canvas and
+// keeps the box's RGBA for web_glyph_copy. Info gets the box's left and top
+// from the pen (y down), its width and height, and the upright advance in
+// whole pixels; returns the box's bytes.
 extern "C" int web_glyph(uint32_t cp, int32_t em, int bold, int italic, int32_t escapement, int32_t* info);
 extern "C" void web_glyph_copy(uint8_t* dst);
 
@@ -54,6 +55,7 @@ struct TFontInstance : TCoverageFont {
 struct TEngine {
   std::vector<std::unique_ptr<TFontInstance>> Instances;
   TFontInstance* Last = nullptr;
+  std::vector<uint8_t> Box;  // the RGBA of the glyph being read
 };
 
 TEngine& Engine() {
@@ -133,6 +135,26 @@ TFontInstance* Instance(const TLogFont& font, bool turned) {
   return e.Last = e.Instances.back().get();
 }
 
+// Where a box's alpha is not zero: its first column and row and its size (0 when none is).
+struct TBox {
+  int32_t X = 0, Y = 0, Width = 0, Height = 0;
+};
+TBox InkOf(const uint8_t* rgba, int32_t w, int32_t h) {
+  int32_t x0 = w, y0 = h, x1 = -1, y1 = -1;
+  for (int32_t y = 0; y < h; ++y) {
+    const uint8_t* row = rgba + size_t(y) * size_t(w) * 4 + 3;
+    for (int32_t x = 0; x < w; ++x)
+      if (row[size_t(x) * 4]) {
+        x0 = std::min(x0, x);
+        x1 = std::max(x1, x);
+        y0 = std::min(y0, y);
+        y1 = y;
+      }
+  }
+  if (x1 < x0) return {};
+  return {x0, y0, x1 - x0 + 1, y1 - y0 + 1};
+}
+
 const TGlyph& Glyph(TFontInstance& inst, uint32_t cp) {
   auto it = inst.Glyphs.find(cp);
   if (it != inst.Glyphs.end()) return it->second;
@@ -141,17 +163,28 @@ const TGlyph& Glyph(TFontInstance& inst, uint32_t cp) {
   if (!(cp < 0x20 || cp == 0x7F)) {
     int32_t info[5] = {};
     int bytes = web_glyph(cp, inst.Em, inst.Key.Bold, inst.Key.Italic, inst.Key.Escapement, info);
-    g.Left = info[0];
-    g.Top = info[1];
-    g.Width = info[2];
-    g.Height = info[3];
+    const int32_t x0 = info[0], y0 = info[1], w = info[2], h = info[3];
     g.Advance = info[4];
-    if (bytes > 0 && size_t(bytes) == size_t(g.Width) * size_t(g.Height)) {
+    TBox ink;
+    if (w > 0 && h > 0 && bytes > 0 && size_t(bytes) == size_t(w) * size_t(h) * 4) {
+      Engine().Box.resize(size_t(bytes));
+      web_glyph_copy(Engine().Box.data());
+      ink = InkOf(Engine().Box.data(), w, h);
+    }
+    // The coverage's own bounds inside the box; an empty glyph keeps the
+    // box's far corner, as it always has.
+    g.Left = x0 + (ink.Width ? ink.X : w);
+    g.Top = -(y0 + (ink.Width ? ink.Y : h));
+    g.Width = ink.Width;
+    g.Height = ink.Height;
+    if (ink.Width) {
       g.Offset = inst.Pool.size();
-      inst.Pool.resize(g.Offset + size_t(bytes));
-      web_glyph_copy(inst.Pool.data() + g.Offset);
-    } else {
-      g.Width = g.Height = 0;
+      inst.Pool.resize(g.Offset + size_t(ink.Width) * size_t(ink.Height));
+      uint8_t* out = inst.Pool.data() + g.Offset;
+      for (int32_t y = 0; y < ink.Height; ++y) {
+        const uint8_t* in = Engine().Box.data() + (size_t(ink.Y + y) * size_t(w) + size_t(ink.X)) * 4 + 3;
+        for (int32_t x = 0; x < ink.Width; ++x) *out++ = in[size_t(x) * 4];
+      }
     }
     if (inst.Upright != &inst) g.Advance = Glyph(*inst.Upright, cp).Advance;
   }

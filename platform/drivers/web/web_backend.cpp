@@ -131,16 +131,22 @@ class TWebBackend : public TBackend {
     for (const TRect& r0 : rects.Rects()) {
       TRect r = r0.Intersect({0, 0, pixels.Width, pixels.Height});
       if (r.IsEmpty()) continue;
-      FScratch.resize(size_t(r.Width()) * size_t(r.Height()));
-      uint32_t* out = FScratch.data();
+      const int32_t width = r.Width();
+      const size_t n = size_t(width) * size_t(r.Height());
+      // Every pixel is written below: the scratch grows without being cleared first.
+      if (n > FScratchSize) {
+        FScratch.reset(new uint32_t[n]);
+        FScratchSize = n;
+      }
+      uint32_t* out = FScratch.get();
       for (int32_t y = r.Top; y < r.Bottom; ++y) {
         const TPixel* in = pixels.Row(y) + r.Left;
-        for (int32_t x = 0; x < r.Width(); ++x) {
+        for (int32_t x = 0; x < width; ++x) {
           TPixel p = in[x];
           *out++ = 0xFF000000u | ((p & 0xFF) << 16) | (p & 0xFF00) | ((p >> 16) & 0xFF);
         }
       }
-      web_present(id, FScratch.data(), r.Left, r.Top, r.Width(), r.Height());
+      web_present(id, FScratch.get(), r.Left, r.Top, width, r.Height());
     }
     return true;
   }
@@ -284,7 +290,8 @@ class TWebBackend : public TBackend {
   std::deque<TInputEvent> FQueue;
   std::map<TWindowId, TWindow> FWindows;
   std::vector<TWindowId> FStack;  // top-level windows on show, oldest first
-  std::vector<uint32_t> FScratch;
+  std::unique_ptr<uint32_t[]> FScratch;  // the canvas's bytes of the rectangle being put
+  size_t FScratchSize = 0;
   TWindowId FLastId = 0, FMainWindow = 0, FFocus = 0, FPointerWindow = 0;
   TPoint FStage, FMouse;
   int32_t FStageScale = 1;
