@@ -4,12 +4,15 @@
 set(WEB_DRIVER_DIR ${CMAKE_CURRENT_LIST_DIR})
 
 # The code throws and catches: the browser's own exceptions are far smaller
-# and faster than emscripten's JavaScript ones. -Os for size; -flto breaks
-# the link with this emscripten.
+# and faster than emscripten's JavaScript ones. -O3 rather than -Os: the
+# browser compiles each function on its first call, and start-up calls
+# hundreds; inlined, there are fewer to compile and they run faster (the first
+# frame about 10 ms sooner, for 7 KB more to download compressed). -flto
+# breaks the link with this emscripten.
 add_compile_options(-fwasm-exceptions)
 add_link_options(-fwasm-exceptions)
 if(CMAKE_BUILD_TYPE STREQUAL "Release")
-  add_compile_options(-Os)
+  add_compile_options(-O3)
 endif()
 
 # The text engine (glyphs rasterised once by the browser) and the system's calls.
@@ -56,8 +59,8 @@ function(driver_program)
   target_link_options(mirandelle PRIVATE
     --js-library ${WEB_DRIVER_DIR}/library.js
     -sALLOW_MEMORY_GROWTH=1 -sENVIRONMENT=web -sEXIT_RUNTIME=0
-    -sEXPORTED_FUNCTIONS=_main,_web_art_slots -sINCOMING_MODULE_JS_API=preRun,print,printErr
-    -sTEXTDECODER=2 -sSUPPORT_LONGJMP=0 -sDYNAMIC_EXECUTION=0 $<$<CONFIG:Release>:-Os>)
+    -sEXPORTED_FUNCTIONS=_main,_web_art_slots -sINCOMING_MODULE_JS_API=instantiateWasm,preRun,print,printErr
+    -sTEXTDECODER=2 -sSUPPORT_LONGJMP=0 -sDYNAMIC_EXECUTION=0 $<$<CONFIG:Release>:-O3>)
   set_property(TARGET mirandelle APPEND PROPERTY LINK_DEPENDS ${WEB_DRIVER_DIR}/library.js)
 
   # The page (which names the version), its script and style, the font and its

@@ -1,6 +1,20 @@
 // Starts the game: its face and its program (the next script) load side by side, the program runs once both are in.
 'use strict';
 (function() {
+  // The program's code is compiled as it arrives (the page preloads it),
+  // while the scripts are still being read; the program's script then only
+  // instantiates it. A server that does not call it application/wasm gets
+  // it compiled from its bytes.
+  function fetchCode() {
+    return fetch('mirandelle.wasm', {credentials: 'same-origin'}).then(function(r) {
+      if (!r.ok) throw new Error('mirandelle.wasm: ' + r.status);
+      return r;
+    });
+  }
+  var code = WebAssembly.compileStreaming(fetchCode()).catch(function() {
+    return fetchCode().then(function(r) { return r.arrayBuffer(); }).then(function(bytes) { return WebAssembly.compile(bytes); });
+  });
+
   var faces = [
     ['fonts/MirandelleSans-Regular.woff2', {}],
     ['fonts/MirandelleSans-Bold.woff2', {weight: 'bold'}],
@@ -49,7 +63,23 @@
     Module._web_restart();
   });
 
+  function startFailed(e) {
+    var box = document.getElementById('message');
+    box.querySelector('.title').textContent = document.title;
+    box.querySelector('.text').textContent = String(e && e.message || e);
+    box.hidden = false;
+  }
+
   window.Module = {
+    instantiateWasm: function(imports, receive) {
+      code.then(function(module) {
+        return WebAssembly.instantiate(module, imports).then(function(instance) { receive(instance, module); });
+      }).catch(function(e) {
+        console.warn(e);
+        startFailed(e);
+      });
+      return {};
+    },
     deviceScale: scale,
     screenScale: screenScale,
     // The art for another scale, in place before the windows are drawn at it.
