@@ -8,9 +8,11 @@ set(WEB_DRIVER_DIR ${CMAKE_CURRENT_LIST_DIR})
 # browser compiles each function on its first call, and start-up calls
 # hundreds; inlined, there are fewer to compile and they run faster (the first
 # frame about 10 ms sooner, for 7 KB more to download compressed). -flto
-# breaks the link with this emscripten.
-add_compile_options(-fwasm-exceptions)
-add_link_options(-fwasm-exceptions)
+# breaks the link with this emscripten. Bulk memory makes memset and memcpy
+# (clearing and copying pixels) single instructions; every browser with the
+# exceptions above has it.
+add_compile_options(-fwasm-exceptions -mbulk-memory)
+add_link_options(-fwasm-exceptions -mbulk-memory)
 if(CMAKE_BUILD_TYPE STREQUAL "Release")
   add_compile_options(-O3)
 endif()
