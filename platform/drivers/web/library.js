@@ -293,7 +293,7 @@ mergeInto(LibraryManager.library, {
   web_glyph__deps: ['$Web'],
   web_glyph: function(cp, em, bold, italic, escapement, info) {
     var c = Web.glyphCanvas;
-    if (!c) c = Web.glyphCanvas = document.createElement('canvas');
+    if (!c) c = Web.glyphCanvas = Module['glyphCanvas'] || document.createElement('canvas');
     var ctx = c.getContext('2d', {willReadFrequently: true});
     var font = (italic ? 'italic ' : '') + (bold ? 'bold ' : '') + em + 'px "Mirandelle Sans"';
     var ch = String.fromCodePoint(cp);

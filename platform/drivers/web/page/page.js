@@ -25,6 +25,17 @@
     return face.load();
   });
   var fontsLoaded = Promise.all(faces);
+  // The program draws its glyphs in this canvas. Its first glyph would pay
+  // for the canvas and the face's first use: they are paid here, while the
+  // program is still compiling.
+  var glyphCanvas = document.createElement('canvas');
+  fontsLoaded.then(function() {
+    var ctx = glyphCanvas.getContext('2d', {willReadFrequently: true});
+    ctx.font = '16px "Mirandelle Sans"';
+    ctx.measureText('x');
+    ctx.fillText('x', 0, 16);
+    ctx.getImageData(0, 0, 1, 1);
+  }, function() {});
 
   // The windows are drawn at the screen's whole number of pixels per CSS
   // pixel (CSS scales the rest), with the art drawn for it when there is
@@ -80,6 +91,7 @@
       });
       return {};
     },
+    glyphCanvas: glyphCanvas,
     deviceScale: scale,
     screenScale: screenScale,
     // The art for another scale, in place before the windows are drawn at it.
