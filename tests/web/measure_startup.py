@@ -52,7 +52,8 @@ FLOOR_FILES = ["index.html", "floor.js", "floor.wasm"]
 def build_floor(folder):
     shutil.copy(os.path.join(HERE, "floor", "index.html"), folder)
     env = dict(os.environ, NODE_PATH=os.environ.get("NODE_PATH", "/usr/share/nodejs"))
-    subprocess.run(["em++", "-std=c++20", "-Os", "-fwasm-exceptions", "-sENVIRONMENT=web", "-sDYNAMIC_EXECUTION=0",
+    subprocess.run(["em++", "-std=c++20", "-O3", "-fwasm-exceptions", "-mbulk-memory", "-sENVIRONMENT=web",
+                    "-sDYNAMIC_EXECUTION=0",
                     os.path.join(HERE, "floor", "floor.cpp"), "-o", os.path.join(folder, "floor.js")],
                    check=True, env=env)
 
