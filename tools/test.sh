@@ -150,3 +150,4 @@ await sanitizers
 await others
 phase "browser: the page in headless chromium"
 MIRANDELLE_WEB=build-web/site /usr/bin/python3 tests/web/test_page.py
+MIRANDELLE_WEB=build-web/site /usr/bin/python3 tests/web/test_start.py
