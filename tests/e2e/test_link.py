@@ -156,6 +156,24 @@ def main():
             s.click(left + 4, cy)
             s.wait_until(lambda: len(read(log).splitlines()) >= 2, timeout=10, what="the opener to be called again")
             assert len(read(log).splitlines()) == 2, "the click that closed the menu opened the link"
+
+            # A click outside the game, on the desktop, closes the menu as well, and the
+            # game's next press is not lost for it. (Under Wine without a window manager
+            # the X desktop is no Windows window: a click there takes the foreground from
+            # no one, and the Windows program's menu closes on losing the foreground,
+            # which tests/win32/desktop tests.)
+            if not s.wine:
+                _, _, w, h = s.geometry(win)
+                outside = (x - 20, y + h // 2) if x >= 40 else (x + w + 20, y + h // 2)
+                open_menu(s, cx + 2, cy, main_windows)
+                s.click(*outside)
+                s.wait_until(lambda: not [w for w in s.windows() if w not in main_windows], timeout=5,
+                             what="the menu to close on a click on the desktop")
+                third = cell_box(x, y, 2, 0)
+                s.press(third[0] + 40, third[1] + 35)
+                s.wait_screen(lambda img: img.region(*third) != back, third, timeout=5,
+                              what="the press after the desktop's click to turn a card")
+                s.release()
             assert s.running(), s.stderr()
     finally:
         shutil.rmtree(folder, ignore_errors=True)
