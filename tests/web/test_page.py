@@ -423,6 +423,20 @@ def link(browser):
     check(not page.eval("!!window.ALERTED"), "alert() was called")
 
 
+def menu_closes(browser):
+    """The link's menu closes on a press on the page outside the game, and when
+    the page loses the keyboard to another tab or program."""
+    page = open_page(browser, width=800, height=600)
+    left, top, _ = page.eval("T.box(T.main())")
+    check(left > 10 and top > 10, "no page around the game at 800 x 600")
+    for how, close in (("a press outside the game", lambda: page.click(left / 2, top / 2)),
+                       ("the page's loss of the keyboard", lambda: page.eval("window.dispatchEvent(new Event('blur'))"))):
+        click_in(page, "T.main()", LINK, button="right")
+        page.wait_until("T.visible('popup') === 1", what="the link's menu")
+        close()
+        page.wait_until("T.visible('popup') === 0", what="the menu to close on %s" % how)
+
+
 def scale_2(browser):
     """On a screen of two pixels per CSS pixel the windows are drawn twice as
     fine, with the art drawn for that scale, in the same place on the page."""
@@ -461,7 +475,8 @@ def rescale(browser):
         check(drawn == back, "at %dx the first card is not that scale's back, pixel for pixel" % k)
 
 
-SCENARIOS = [first_frame, scale_2, rescale, play_mouse, play_touch, touch_hold, play_keyboard, drag_out, link]
+SCENARIOS = [first_frame, scale_2, rescale, play_mouse, play_touch, touch_hold, play_keyboard, drag_out, link,
+             menu_closes]
 
 
 def main():

@@ -52,8 +52,10 @@ mergeInto(LibraryManager.library, {
     onPointer: function(ev) {
       if (!ev.isPrimary) return;
       if (ev.type === 'pointerdown') {
-        // A press off the game's windows is the page's, unless the game holds the pointer.
-        if (!Web.buttons && !Web.windowOf(ev.target)) return;
+        // A press off the game's windows is the page's, unless the game holds
+        // the pointer; it still closes the game's menu and hint, as a press
+        // anywhere outside them does on the desktop.
+        if (!Web.buttons && !Web.windowOf(ev.target)) return _web_lost(1);
         ev.preventDefault();
         // The window holds the pointer while a button is down, as on the
         // desktop: its release comes back even from outside the page.
@@ -95,6 +97,15 @@ mergeInto(LibraryManager.library, {
       if (!h || ev.pointerId !== h.id) return;
       if (ev.type !== 'pointermove' || Math.abs(ev.clientX - h.clientX) > Web.holdSlop || Math.abs(ev.clientY - h.clientY) > Web.holdSlop)
         Web.endHold();
+    },
+    // The page losing the keyboard (another tab, window or program) ends what
+    // the game holds, as the desktop programs do on losing the foreground:
+    // 4 the press under way, 2 the keys held, 1 the menu and hint.
+    onBlur: function() {
+      var pressed = Web.buttons;
+      Web.buttons = 0;
+      Web.endHold();
+      _web_lost(pressed ? 7 : 3);
     },
     onContextMenu: function(ev) {
       if (Web.windowOf(ev.target) || Web.buttons) ev.preventDefault();
@@ -140,7 +151,8 @@ mergeInto(LibraryManager.library, {
       return [[document, 'pointerdown', Web.onPointer], [document, 'pointermove', Web.onPointer],
               [document, 'pointerup', Web.onPointer], [document, 'pointercancel', Web.onPointer],
               [document, 'contextmenu', Web.onContextMenu], [document, 'keydown', Web.onKey],
-              [document, 'keyup', Web.onKey], [window, 'resize', Web.onResize]];
+              [document, 'keyup', Web.onKey], [window, 'resize', Web.onResize],
+              [window, 'blur', Web.onBlur]];
     },
     ensureStage: function() {
       if (!Web.stage) Web.stage = document.getElementById('stage');

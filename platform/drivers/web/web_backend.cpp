@@ -327,6 +327,15 @@ EMSCRIPTEN_KEEPALIVE void web_pointer(int kind, uint32_t window, int x, int y, i
   plat::gBackend->Push(e);
 }
 
+// What the page lost, as bits: 1 menus and hints close, 2 the keys held end as
+// released, 4 the press under way ends as a release outside would.
+EMSCRIPTEN_KEEPALIVE void web_lost(int what) {
+  if (!plat::gBackend) return;
+  if (what & 4) plat::gBackend->Push({.Kind = TInputEvent::CaptureLost});
+  if (what & 2) plat::gBackend->Push({.Kind = TInputEvent::KeysReleased});
+  if (what & 1) plat::gBackend->Push({.Kind = TInputEvent::CancelPopups});
+}
+
 EMSCRIPTEN_KEEPALIVE void web_key(int down, int key, int repeat, int shift) {
   if (!plat::gBackend) return;
   TInputEvent e;
