@@ -122,6 +122,8 @@ class TSDLBackend : public TBackend {
   }
 
   bool WaitEvent(TInputEvent& e, int64_t timeoutMs) override {
+    // No window showed in its place since the last pass: it hides now.
+    HideDue();
     uint64_t start = NowMs();
     for (;;) {
       if (TakeHeldPointer(e)) return true;
@@ -175,6 +177,7 @@ class TSDLBackend : public TBackend {
   }
 
   void DestroyWindow(TWindowId id) override {
+    FHidesDue.erase(id);
     if (SDL_Window* w = Find(id)) {
       MenuGone(id);
       GiveBackFocus(w);
@@ -192,12 +195,20 @@ class TSDLBackend : public TBackend {
   void ShowWindow(TWindowId id, bool visible) override {
     SDL_Window* w = Find(id);
     if (!w) return;
+    FHidesDue.erase(id);
     if (visible) {
       SDL_Window* focus = SDL_GetKeyboardFocus();
       if (IsPopup(w) && focus && !IsPopup(focus)) FFocusBeforePopup = SDL_GetWindowID(focus);
       SDL_ShowWindow(w);
       SDL_RaiseWindow(w);
       if (SDL_GetWindowFlags(w) & SDL_WINDOW_POPUP_MENU) HoldPointerForMenu(id);
+      if (!IsPopup(w)) HideDue();
+    } else if (!IsPopup(w) && !(SDL_GetWindowFlags(w) & SDL_WINDOW_HIDDEN)) {
+      // A window that hands over to another waits for it to show: the program
+      // then always has a window up, and the desktop gives the keyboard to the
+      // new one rather than to another program (the platform shows a window
+      // with its first picture, after this).
+      FHidesDue.insert(id);
     } else {
       MenuGone(id);
       GiveBackFocus(w);
@@ -371,6 +382,12 @@ class TSDLBackend : public TBackend {
     return v ? v : "";
   }
 
+  void HideDue() {
+    for (TWindowId id : FHidesDue)
+      if (SDL_Window* w = Find(id)) SDL_HideWindow(w);
+    FHidesDue.clear();
+  }
+
   static bool IsPopup(SDL_Window* w) { return SDL_GetWindowFlags(w) & (SDL_WINDOW_POPUP_MENU | SDL_WINDOW_TOOLTIP); }
 
   // A menu that is up takes every press until it closes, wherever the press
@@ -402,7 +419,7 @@ class TSDLBackend : public TBackend {
     for (bool popups : {true, false})
       for (auto& [id, w] : FWindows) {
         Uint32 flags = SDL_GetWindowFlags(w);
-        if ((flags & SDL_WINDOW_HIDDEN) || IsPopup(w) != popups) continue;
+        if ((flags & SDL_WINDOW_HIDDEN) || FHidesDue.count(id) || IsPopup(w) != popups) continue;
         int wx = 0, wy = 0, ww = 0, wh = 0;
         SDL_GetWindowPosition(w, &wx, &wy);
         SDL_GetWindowSize(w, &ww, &wh);
@@ -626,6 +643,7 @@ class TSDLBackend : public TBackend {
   }
 
   std::map<TWindowId, SDL_Window*> FWindows;
+  std::set<TWindowId> FHidesDue;  // windows the platform hid, still shown until another shows or the loop waits
   std::set<TWindowId> FResized;  // windows whose frame buffer SDL has dropped
   std::map<int, SDL_Cursor*> FSystemCursors;
   char FPendingSysChar = 0;
