@@ -5,7 +5,7 @@ One X server of 2048 x 1400 (and under Wine one Wine server) runs the program
 several times: with a refused MIRANDELLE_SCALE (one French line on standard
 error, drawn at 1 x: the reference), at 3 x, then as the desktop asks: on
 Linux its Xft.dpi and GDK_SCALE, on Windows (under Wine) the screen's DPI and,
-on a second server of 1024 x 768, the room on the screen. At each scale S: the
+on servers of 1920 x 1080 and 1024 x 768, the room on the screen. At each scale S: the
 client area is S times 652 x 423; every pixel outside the text and the art,
 and the navy around each card, is an exact S x S block of the 1 x pixel; text
 is drawn at full resolution (some of its blocks hold two colours) and
