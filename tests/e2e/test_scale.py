@@ -210,8 +210,8 @@ def choosing_on_linux(s, folder):
 
 def choosing_on_windows(s, folder):
     """The reference and 3 x on a screen of 192 dpi, then the scale nearest the screen's DPI
-    where the game fits: 144 (150 %) gives 2 and 288 gives 3 on 2048 x 1400, and 144 gives 1
-    on 1024 x 768, where 2 x would not fit. Returns the 1 x picture."""
+    where the game fits: 144 (150 %) gives 2 and 288 gives 3 on 2048 x 1400. Returns the
+    1 x picture."""
     s.dpi = 192
     one = refused_then_3x(s, folder)
     for dpi, k in ((144, 2), (288, 3)):
