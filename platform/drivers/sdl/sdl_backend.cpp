@@ -114,7 +114,7 @@ class TSDLBackend : public TBackend {
   int32_t DisplayScale() override { return FScale; }
 
   bool PollEvent(TInputEvent& e) override {
-    if (TakeHeldPointer(e)) return true;
+    if (TakeQueued(e)) return true;
     SDL_Event ev;
     while (SDL_PollEvent(&ev))
       if (Translate(ev, e)) return true;
@@ -126,7 +126,7 @@ class TSDLBackend : public TBackend {
     HideDue();
     uint64_t start = NowMs();
     for (;;) {
-      if (TakeHeldPointer(e)) return true;
+      if (TakeQueued(e)) return true;
       int wait = -1;
       if (timeoutMs >= 0) {
         uint64_t spent = NowMs() - start;
@@ -414,6 +414,12 @@ class TSDLBackend : public TBackend {
     if (!FMenuShown && !FHeldButtons && !FSwallowedButtons) FHold.LetGo();
   }
 
+  bool FocusIsOurs() {
+    for (auto& [id, w] : FWindows)
+      if (X11HasFocus(w)) return true;
+    return false;
+  }
+
   // The program's shown window at a point of the screen, menus and hints first.
   TWindowId WindowAt(int x, int y) {
     for (bool popups : {true, false})
@@ -428,14 +434,15 @@ class TSDLBackend : public TBackend {
     return 0;
   }
 
-  bool TakeHeldPointer(TInputEvent& e) {
-    if (FHeldQueue.empty()) {
+  // What was queued, else what the held pointer did.
+  bool TakeQueued(TInputEvent& e) {
+    if (FQueued.empty()) {
       TX11PointerEvent pe;
-      while (FHeldQueue.empty() && FHold.Held() && FHold.Next(pe)) RouteHeld(pe);
-      if (FHeldQueue.empty()) return false;
+      while (FQueued.empty() && FHold.Held() && FHold.Next(pe)) RouteHeld(pe);
+      if (FQueued.empty()) return false;
     }
-    e = FHeldQueue.front();
-    FHeldQueue.erase(FHeldQueue.begin());
+    e = FQueued.front();
+    FQueued.erase(FQueued.begin());
     return true;
   }
 
@@ -452,7 +459,7 @@ class TSDLBackend : public TBackend {
         TInputEvent leave;
         leave.Kind = TInputEvent::WindowLeave;
         leave.Window = FHeldOver;
-        FHeldQueue.push_back(leave);
+        FQueued.push_back(leave);
       }
       FHeldOver = over;
     }
@@ -492,7 +499,7 @@ class TSDLBackend : public TBackend {
         LetGoWhenDone();
         break;
     }
-    FHeldQueue.push_back(e);
+    FQueued.push_back(e);
   }
 
   // Without a window manager SDL gives the keyboard to every window it shows,
@@ -610,7 +617,11 @@ class TSDLBackend : public TBackend {
             HoldPointerIfButtonDown();
             e.Kind = TInputEvent::WindowFocus;
             return true;
-          case SDL_WINDOWEVENT_FOCUS_LOST: e.Kind = TInputEvent::WindowBlur; return true;
+          case SDL_WINDOWEVENT_FOCUS_LOST:
+            e.Kind = TInputEvent::WindowBlur;
+            // Another program took the keyboard: the menu closes, and the pointer goes with it.
+            if (FMenuShown && !FocusIsOurs()) FQueued.push_back({.Kind = TInputEvent::CancelPopups});
+            return true;
           default: return false;
         }
       case SDL_QUIT:
@@ -656,7 +667,7 @@ class TSDLBackend : public TBackend {
   TWindowId FPressedWindow = 0;  // where the buttons held were pressed
   Uint32 FHeldButtons = 0;       // pressed on a window while held
   Uint32 FSwallowedButtons = 0;  // pressed outside while held: their release goes nowhere
-  std::vector<TInputEvent> FHeldQueue;
+  std::vector<TInputEvent> FQueued;  // handed out before the next display event
   // The windows' class: the program's name, and the same capitalised (X11's custom).
   std::string FClassName = program_invocation_short_name, FClassTitle = Capitalised(FClassName);
 };

@@ -172,6 +172,15 @@ bool TX11PointerHold::Next(TX11PointerEvent& e) {
   return false;
 }
 
+bool X11HasFocus(SDL_Window* window) {
+  Display* display;
+  Window xwindow, focus;
+  int revert;
+  if (!X11Handles(window, display, xwindow)) return true;
+  XGetInputFocus(display, &focus, &revert);
+  return focus == xwindow;
+}
+
 int X11ConnectionFd(SDL_Window* window) {
   Display* display;
   Window xwindow;

@@ -67,6 +67,11 @@ class TX11PointerHold {
   bool FHeld = false;
 };
 
+// Whether the display's keyboard focus is on this window now (asked of the X
+// server, which knows before SDL has read the events saying so); true when
+// not on X11.
+bool X11HasFocus(SDL_Window* window);
+
 // The file descriptor of the window's X connection, to wait on; -1 when not on X11.
 int X11ConnectionFd(SDL_Window* window);
 
