@@ -9,6 +9,7 @@ first frame is also checked on the browser's own screenshot.
 """
 
 import os
+import re
 import struct
 import sys
 import time
@@ -423,6 +424,68 @@ def link(browser):
     check(not page.eval("!!window.ALERTED"), "alert() was called")
 
 
+def hand_picture(scale):
+    """The link's hand drawn for the scale (resources/hand@Nx.cursor): size, hot spot, RGBA rows top-down."""
+    name = "hand.cursor" if scale == 1 else "hand@%dx.cursor" % scale
+    lines = open(os.path.join(SOURCE, "resources", name)).read().split("\n")
+    hot = tuple(int(v) for v in lines[0].split()[1:3])
+    rows = [r.rstrip("\r") for r in lines[1:]]
+    while rows and not rows[-1]:
+        rows.pop()
+    width = max(len(r) for r in rows)
+    colour = {"X": (0, 0, 0, 255), ".": (255, 255, 255, 255)}
+    pixels = [[colour.get(r[x], (0, 0, 0, 0)) if x < len(r) else (0, 0, 0, 0) for x in range(width)] for r in rows]
+    return width, len(rows), hot, pixels
+
+
+def link_cursor(browser):
+    """On the link the page shows the game's own hand, drawn for the screen's
+    density, its hot spot on the tip, the browser's hand as the fallback; the
+    picture is the page's own and its policy lets it show. Off the link, the
+    arrow (on the board, the browser's hand, as the desktop's own)."""
+    for k in (1, 2, 3):
+        page = browser.open(width=800, height=600, scale=k)
+        page.eval("window.BLOCKED = []; document.addEventListener('securitypolicyviolation',"
+                  " e => BLOCKED.push(e.violatedDirective + ' ' + e.blockedURI))")
+        page.wait_until("document.querySelector('#stage canvas:not([hidden])') !== null", what="the main window")
+        page.eval(HELPERS.replace("c.width === %d && c.height === %d" % CLIENT,
+                                  "c.width === %d && c.height === %d" % (k * CLIENT[0], k * CLIENT[1])))
+        page.wait_until("!!T.main()", what="the main window at %dx" % k)
+        left, top, z = page.eval("(r => [r.left, r.top, r.width / %d])(T.main().getBoundingClientRect())" % CLIENT[0])
+        panel = (left + 300 * z, top + 12 * z)
+        link = (left + LINK[0] * z, top + LINK[1] * z)
+        cursor = "getComputedStyle(T.main()).cursor"
+        page.mouse("mouseMoved", panel[0], panel[1], button="none")
+        page.wait_until(cursor + " === 'default'", what="the arrow over the title at %dx" % k)
+        page.mouse("mouseMoved", link[0], link[1], button="none")
+        page.wait_until(cursor + ".includes('blob:')", what="a picture on the link at %dx" % k)
+        css = page.eval(cursor)
+        found = re.fullmatch(r'(?:image-set\()?url\("(blob:[^"]+)"\)(?: (\d+)(?:x|dppx)\))? (\d+) (\d+), pointer', css)
+        check(found and int(found.group(2) or 1) == k, "at %dx the link's cursor is %r" % (k, css))
+        url, hot = found.group(1), (int(found.group(3)), int(found.group(4)))
+        # Read as an image, as the cursor is: under the same rule of the policy.
+        got = page.eval("(i => (i.src = %r, i.decode().then(() => {"
+                        " const c = new OffscreenCanvas(i.naturalWidth, i.naturalHeight), g = c.getContext('2d');"
+                        " g.drawImage(i, 0, 0); return [c.width, c.height, Array.from(g.getImageData(0, 0, c.width, c.height).data)];"
+                        " }, () => null)))(new Image())" % url, await_promise=True)
+        check(page.eval("BLOCKED") == [], "at %dx the page's policy blocked %s" % (k, page.eval("BLOCKED")))
+        check(got, "at %dx the picture cannot be read as an image" % k)
+        width, height, (hx, hy), want = hand_picture(k)
+        # The picture may come after clear columns and rows that put its hot spot on a whole CSS pixel.
+        pad = (hot[0] * k - hx, hot[1] * k - hy)
+        check(0 <= pad[0] < k and 0 <= pad[1] < k, "at %dx the hot spot %s is not the drawing's %s" % (k, hot, (hx, hy)))
+        check(got[:2] == [width + pad[0], height + pad[1]], "at %dx the picture is %sx%s" % (k, got[0], got[1]))
+        rgba = got[2]
+        wrong = [(x, y) for y in range(got[1]) for x in range(got[0])
+                 if tuple(rgba[(y * got[0] + x) * 4:(y * got[0] + x) * 4 + 4]) !=
+                 (want[y - pad[1]][x - pad[0]] if x >= pad[0] and y >= pad[1] else (0, 0, 0, 0))]
+        check(not wrong, "at %dx %d pixels of the picture differ from the drawing, first at %s" % (k, len(wrong), wrong[:1]))
+        check(want[hy][hx] == (0, 0, 0, 255), "at %dx the hot spot is not on the black tip" % k)
+        page.mouse("mouseMoved", panel[0], panel[1], button="none")
+        page.wait_until(cursor + " === 'default'", what="the arrow again off the link at %dx" % k)
+        browser.close(page)
+
+
 def scale_2(browser):
     """On a screen of two pixels per CSS pixel the windows are drawn twice as
     fine, with the art drawn for that scale, in the same place on the page."""
@@ -461,7 +524,8 @@ def rescale(browser):
         check(drawn == back, "at %dx the first card is not that scale's back, pixel for pixel" % k)
 
 
-SCENARIOS = [first_frame, scale_2, rescale, play_mouse, play_touch, touch_hold, play_keyboard, drag_out, link]
+SCENARIOS = [first_frame, scale_2, rescale, play_mouse, play_touch, touch_hold, play_keyboard, drag_out, link,
+             link_cursor]
 
 
 def main():

@@ -23,9 +23,10 @@ function(driver_program)
   # Only the 1x art goes into the program: the larger strips would double
   # what every start downloads, for screens that may never ask for them. The
   # page fetches the drawings for its scale (site/art/) into slots kept for
-  # them; icons and cursor pictures are not shown in a page.
+  # them; icons are not shown in a page. The hand's drawings for each scale
+  # are small: they come with the program.
   set(web_resources ${RESOURCE_FILES})
-  list(FILTER web_resources EXCLUDE REGEX "@[0-9]+x\\.")
+  list(FILTER web_resources EXCLUDE REGEX "@[0-9]+x\\.bmp$")
   set(web_later ${RESOURCE_FILES})
   list(FILTER web_later INCLUDE REGEX "/(cards|logo)@[0-9]+x\\.bmp$")
   string(REPLACE ";" "|" web_list "${web_resources}")
@@ -151,9 +152,8 @@ function(driver_tests)
   add_custom_target(web_unit_page DEPENDS ${unit_out})
   add_dependencies(mirandelle_tests web_unit_page)
   # Left out, as meaningless in a page: the icon's drawings for larger scales
-  # (the page's icon is a file of its own), and the hand's (the page shows
-  # the browser's own hand).
-  set(not_in_page ScaledPictures.EveryDrawingForAScaleFitsItsPicture:Scales/CursorScaleTest.*)
+  # (the page's icon is a file of its own).
+  set(not_in_page ScaledPictures.EveryDrawingForAScaleFitsItsPicture)
   add_test(NAME web_unit_mirandelle_tests
     COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/web/run_unit.py $<TARGET_FILE:mirandelle_tests>
       --gtest_brief=1 --gtest_filter=-${not_in_page})
