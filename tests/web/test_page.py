@@ -362,27 +362,59 @@ def play_keyboard(browser):
 
 def drag_out(browser):
     """A press dragged off the window and released outside it (on the page,
-    beyond the viewport), for each button, still ends: the next press of that
-    button turns a card at once."""
-    page = open_page(browser, width=800, height=600)
+    beyond the viewport), for each button and a finger: the window holds the
+    pointer (its canvas takes the capture, and with it every move and the
+    release, wherever they happen), and the press still ends: the next press
+    of that button turns a card at once."""
+    page = open_page(browser, width=800, height=600, touch=True)
+    # What reaches the page, seen before its own handlers: each event's type and whether it targets the main window.
+    page.eval("window.SEEN = []; for (const type of ['pointermove', 'pointerup', 'gotpointercapture', 'lostpointercapture'])"
+              " window.addEventListener(type, e => SEEN.push(type + (e.target === T.main() ? '' : ' elsewhere')), true)")
     player = Player(page)
     player.back = player.wait_cells(lambda s: len(set(s)) == 1, "a full deal face down")[0]
     masks = {"left": 1, "right": 2, "middle": 4}
-    cases = [("left", (20, 20)), ("right", (-40, 300)), ("middle", (900, 700)), ("left", (400, -30))]
+    cases = [("left", (20, 20)), ("right", (-40, 300)), ("middle", (900, 700)), ("left", (400, -30)),
+             ("touch", (790, 300)), ("touch", (820, 650))]
     for n, (button, outside) in enumerate(cases):
         a, b = 2 * n, 2 * n + 1
         x, y = player.center(CELLS[a])
-        page.mouse("mouseMoved", x, y, button="none")
-        page.mouse("mousePressed", x, y, button=button)
-        player.wait_cells(lambda s: s[a] != player.back, "card %s to turn up (%s button)" % (CELLS[a], button))
-        page.mouse("mouseMoved", outside[0], outside[1], button="none", buttons=masks[button])
-        page.mouse("mouseReleased", outside[0], outside[1], button=button)
+        what = "%s to %s" % (button, outside)
+        if button == "touch":
+            page.send("Input.dispatchTouchEvent", type="touchStart", touchPoints=[{"x": x, "y": y}])
+        else:
+            page.mouse("mouseMoved", x, y, button="none")
+            page.mouse("mousePressed", x, y, button=button)
+        player.wait_cells(lambda s: s[a] != player.back, "card %s to turn up (%s)" % (CELLS[a], what))
+        page.eval("SEEN.length = 0")
+        # Half way, then outside; a drag's moves name the button held, as the browser's own do.
+        for px, py in (((x + outside[0]) / 2, (y + outside[1]) / 2), outside):
+            if button == "touch":
+                page.send("Input.dispatchTouchEvent", type="touchMove", touchPoints=[{"x": px, "y": py}])
+            else:
+                page.mouse("mouseMoved", px, py, button=button, buttons=masks[button])
+        if button == "touch":
+            page.send("Input.dispatchTouchEvent", type="touchEnd", touchPoints=[])
+        else:
+            page.mouse("mouseReleased", outside[0], outside[1], button=button)
+        try:
+            page.wait_until("SEEN.includes('lostpointercapture')", what="the capture to end", timeout=2)
+        except AssertionError:
+            pass  # what was seen says more
+        seen = page.eval("SEEN")
+        check(seen == ["gotpointercapture", "pointermove", "pointermove", "pointerup", "lostpointercapture"],
+              "the main window did not hold the pointer (%s): %s" % (what, seen))
         x, y = player.center(CELLS[b])
-        page.mouse("mouseMoved", x, y, button="none")
-        page.mouse("mousePressed", x, y, button=button)
-        player.wait_cells(lambda s: s[b] != player.back, "card %s to turn up after the %s button's release outside"
-                          % (CELLS[b], button))
-        page.mouse("mouseReleased", x, y, button=button)
+        if button == "touch":
+            page.send("Input.dispatchTouchEvent", type="touchStart", touchPoints=[{"x": x, "y": y}])
+        else:
+            page.mouse("mouseMoved", x, y, button="none")
+            page.mouse("mousePressed", x, y, button=button)
+        player.wait_cells(lambda s: s[b] != player.back, "card %s to turn up after the release outside (%s)"
+                          % (CELLS[b], what))
+        if button == "touch":
+            page.send("Input.dispatchTouchEvent", type="touchEnd", touchPoints=[])
+        else:
+            page.mouse("mouseReleased", x, y, button=button)
         player.wait_cells(lambda s: (s[a] == player.back and s[b] == player.back) or s[a] == s[b],
                           "the move to be judged")
 
