@@ -116,6 +116,16 @@ function(driver_tests)
   # canvas and the page's face, which node lacks: they run in headless
   # chromium, on a test page served on loopback (tests/web/run_unit.py), so
   # that the real engine meets the tests of metrics and drawing.
+
+  # What they test is the page's own code, built once for it; their own code
+  # and GoogleTest's gain nothing from -Os, which cost most of their build
+  # (the link's optimiser above all).
+  foreach(t mirandelle_tests mirandelle_rules_tests mirandelle_alloc_tests gtest gtest_main)
+    target_compile_options(${t} PRIVATE -O1)
+  endforeach()
+  foreach(t mirandelle_tests mirandelle_rules_tests mirandelle_alloc_tests)
+    target_link_options(${t} PRIVATE -O1)
+  endforeach()
   set(node_options -sENVIRONMENT=node -sEXIT_RUNTIME=1 -sALLOW_MEMORY_GROWTH=1)
   foreach(t mirandelle_rules_tests mirandelle_alloc_tests)
     target_link_options(${t} PRIVATE ${node_options})

@@ -1,4 +1,4 @@
-// Runs the test program named in the address (?program=NAME.js&arg=...) once the page's face is in; what it
+// Runs the test program named in the address (?program=NAME.js&arg=...) once the page's face and art are in; what it
 // prints and its exit status are kept in window.UNIT for the runner (tests/web/run_unit.py) to read.
 'use strict';
 (function() {
