@@ -472,9 +472,10 @@ def hand_picture(scale):
 
 def link_cursor(browser):
     """On the link the page shows the game's own hand, drawn for the screen's
-    density, its hot spot on the tip, the browser's hand as the fallback; the
-    picture is the page's own and its policy lets it show. Off the link, the
-    arrow (on the board, the browser's hand, as the desktop's own)."""
+    density, its hot spot on the tip, within 32 CSS pixels (a larger cursor
+    the browser drops near the viewport's edges), the browser's hand as the
+    fallback; the picture is the page's own and its policy lets it show. Off
+    the link, the arrow (on the board, the browser's hand, as on the desktop)."""
     for k in (1, 2, 3):
         page = browser.open(width=800, height=600, scale=k)
         page.eval("window.BLOCKED = []; document.addEventListener('securitypolicyviolation',"
@@ -503,14 +504,17 @@ def link_cursor(browser):
         check(page.eval("BLOCKED") == [], "at %dx the page's policy blocked %s" % (k, page.eval("BLOCKED")))
         check(got, "at %dx the picture cannot be read as an image" % k)
         width, height, (hx, hy), want = hand_picture(k)
-        # The picture may come after clear columns and rows that put its hot spot on a whole CSS pixel.
-        pad = (hot[0] * k - hx, hot[1] * k - hy)
-        check(0 <= pad[0] < k and 0 <= pad[1] < k, "at %dx the hot spot %s is not the drawing's %s" % (k, hot, (hx, hy)))
-        check(got[:2] == [width + pad[0], height + pad[1]], "at %dx the picture is %sx%s" % (k, got[0], got[1]))
-        rgba = got[2]
-        wrong = [(x, y) for y in range(got[1]) for x in range(got[0])
-                 if tuple(rgba[(y * got[0] + x) * 4:(y * got[0] + x) * 4 + 4]) !=
-                 (want[y - pad[1]][x - pad[0]] if x >= pad[0] and y >= pad[1] else (0, 0, 0, 0))]
+        # The image is the drawing's ink, from where the hot spot falls on a whole CSS pixel.
+        x0, y0 = hx - hot[0] * k, hy - hot[1] * k
+        check(x0 > -k and y0 > -k, "at %dx the hot spot %s is not the drawing's %s" % (k, hot, (hx, hy)))
+        check(got[0] <= 32 * k and got[1] <= 32 * k, "at %dx the picture is %sx%s, over 32 CSS pixels" % (k, got[0], got[1]))
+        rgba, clear = got[2], (0, 0, 0, 0)
+        shown = lambda x, y: (tuple(rgba[(y * got[0] + x) * 4:(y * got[0] + x) * 4 + 4])  # noqa: E731
+                              if 0 <= x < got[0] and 0 <= y < got[1] else clear)
+        drawn = lambda x, y: want[y][x] if 0 <= x < width and 0 <= y < height else clear  # noqa: E731
+        span_x = range(min(0, x0), max(width, x0 + got[0]))
+        span_y = range(min(0, y0), max(height, y0 + got[1]))
+        wrong = [(x, y) for y in span_y for x in span_x if shown(x - x0, y - y0) != drawn(x, y)]
         check(not wrong, "at %dx %d pixels of the picture differ from the drawing, first at %s" % (k, len(wrong), wrong[:1]))
         check(want[hy][hx] == (0, 0, 0, 255), "at %dx the hot spot is not on the black tip" % k)
         page.mouse("mouseMoved", panel[0], panel[1], button="none")
