@@ -246,6 +246,14 @@ def click_in(page, canvas, point, button="left"):
 
 # ---------------------------------------------------------------- scenarios
 
+def link_hand(page):
+    """The address of the picture the link's cursor shows, the pointer moved onto the link."""
+    left, top, k = page.eval("T.box(T.main())")
+    page.mouse("mouseMoved", left + LINK[0] * k, top + LINK[1] * k, button="none")
+    page.wait_until("getComputedStyle(T.main()).cursor.includes('blob:')", what="the hand on the link")
+    return page.eval("getComputedStyle(T.main()).cursor").split('"')[1]
+
+
 def first_frame(browser):
     """Navy, the two panels, and 32 backs equal to the strip's back pixel for pixel, on the screen."""
     page = browser.open(width=800, height=600)
@@ -285,6 +293,7 @@ def play_mouse(browser):
     """A whole game with the mouse, to the end window; it plays again, and
     quits: the page says so, and starts again on request."""
     page = open_page(browser, width=800, height=600)
+    hand = link_hand(page)
     Player(page).play()
     page.wait_until(end_window_shown(page), what="the end window in the main window's place")
     check(page.eval("document.title") == "Mirandelle", "the title changed with the end window")
@@ -301,6 +310,11 @@ def play_mouse(browser):
     check(page.eval("document.querySelectorAll('#stage canvas').length") == 0, "the ended program answered a click")
     page.eval("document.querySelector('#ended button').click()")
     page.wait_until("T.main() && !T.main().hidden && new Set(T.cells()).size === 1", what="a new game after starting again")
+    # The ended program's hand went with it; the new one has its own.
+    again = link_hand(page)
+    check(again != hand, "the program started again shows the ended one's hand")
+    check(not page.eval("(i => (i.src = %r, i.decode().then(() => true, () => false)))(new Image())" % hand,
+                        await_promise=True), "the ended program's hand is still held by the page")
 
 
 def play_touch(browser):
