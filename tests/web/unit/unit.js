@@ -55,5 +55,9 @@
   }
   var script = document.createElement('script');
   script.src = program;
+  script.onerror = function() {
+    unit.lines.push('page: ' + program + ' did not load');
+    end(-1);
+  };
   document.head.appendChild(script);
 })();
