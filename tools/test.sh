@@ -4,7 +4,8 @@
 # the unit tests and the random-input soak under AddressSanitizer and
 # UndefinedBehaviorSanitizer, the Windows programs, cross-built (the x64 one
 # with its unit and end-to-end tests under Wine, the x86 one checked as a
-# file), the page for the browser with its tests in headless chromium, and a
+# file), the page for the browser with its tests in headless chromium and its
+# unit tests (under node, and in chromium those that draw text), and a
 # second build of the release artefacts elsewhere, which must be the same bytes.
 #
 # Work that needs the processor runs in the background, at a low priority,
@@ -135,7 +136,7 @@ background others 10 bash -c "
     -DMIRANDELLE_TESTS=OFF >/dev/null
   cmake --build build-win32 -j$jobs --target mirandelle
   /usr/bin/python3 tests/win32/check_program.py --arch x86 build-win32/mirandelle.exe
-  tools/build-web.sh
+  MIRANDELLE_TESTS=ON tools/build-web.sh
   tools/check_reproducible.sh build build-win"
 
 phase "Windows: unit tests under Wine"
@@ -148,6 +149,7 @@ phase "Windows: end-to-end tests under Wine"
 
 await sanitizers
 await others
-phase "browser: the page in headless chromium"
+phase "browser: the unit tests under node and in headless chromium, the page in headless chromium"
+(cd build-web && ctest --output-on-failure -R '^web_unit_')
 MIRANDELLE_WEB=build-web/site /usr/bin/python3 tests/web/test_page.py
 MIRANDELLE_WEB=build-web/site /usr/bin/python3 tests/web/test_start.py

@@ -63,9 +63,11 @@ class BoardMoveTest : public testutil::HeadlessTest {
   // out of the count: the paint's memory context is the platform's.
   long PlayMove(TCell a, TCell b) {
     long total = 0;
-    for (auto [kind, cell] : {std::pair{TInputEvent::MouseDown, a}, std::pair{TInputEvent::MouseUp, a},
-                              std::pair{TInputEvent::MouseDown, b}, std::pair{TInputEvent::MouseUp, b}}) {
-      total += testutil::CountAllocations([&] { App->DispatchInput(MouseEvent(kind, Form, X(cell), Y(cell), 0)); });
+    // Not a structured binding: the web build's compiler cannot capture one in a lambda.
+    for (const auto& step : {std::pair{TInputEvent::MouseDown, a}, std::pair{TInputEvent::MouseUp, a},
+                             std::pair{TInputEvent::MouseDown, b}, std::pair{TInputEvent::MouseUp, b}}) {
+      const TInputEvent e = MouseEvent(step.first, Form, X(step.second), Y(step.second), 0);
+      total += testutil::CountAllocations([&] { App->DispatchInput(e); });
       App->ProcessMessages();
     }
     return total;

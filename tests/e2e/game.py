@@ -199,6 +199,33 @@ def end_window(s, main):
     return wins[0], x + END_FRAME, y + END_FRAME
 
 
+class MapOrder:
+    """Which top-level windows the display maps and unmaps, in order, heard from
+    the root window on the session's own connection from the moment it is made."""
+
+    def __init__(self, s):
+        from Xlib import X
+        self.d = s.xlib()
+        self.d.screen().root.change_attributes(event_mask=X.SubstructureNotifyMask)
+        self.d.sync()
+
+    def events(self):
+        from Xlib import X
+        out = []
+        while self.d.pending_events():
+            e = self.d.next_event()
+            if e.type in (X.MapNotify, X.UnmapNotify):
+                out.append(("map" if e.type == X.MapNotify else "unmap", e.window.id))
+        return out
+
+    def check_handed_over(self, old, what):
+        """The old window hid only after another had shown: the program always had one up."""
+        events = self.events()
+        gone = [i for i, (kind, w) in enumerate(events) if kind == "unmap" and w == int(old)]
+        shown = [i for i, (kind, w) in enumerate(events) if kind == "map" and w != int(old)]
+        check(gone and shown and shown[0] < gone[0], "%s: the old window hid before the new one showed (%s)" % (what, events))
+
+
 def stand_in_opener(folder):
     """An `xdg-open` in the folder (to be put first on PATH) that appends one line per call: its
     argument count, then each argument in brackets; and writes its environment beside. Returns

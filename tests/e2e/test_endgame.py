@@ -23,7 +23,8 @@ import time
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from game import BOARD, CELL_H, CELL_W, NAVY, TIMEOUT, Player, check, end_window, session, stopped  # noqa: E402
+from game import (BOARD, CELL_H, CELL_W, NAVY, TIMEOUT, MapOrder, Player, check, end_window, session,  # noqa: E402
+                  stopped)
 from harness import HarnessError, PaintRecorder, require_tools  # noqa: E402
 
 BLACK = (0, 0, 0)
@@ -103,8 +104,10 @@ def main():
         main_win = s.find_window("^Mirandelle$", TIMEOUT)
         p = Player(s, main_win)
         p.first_screen()
+        order = MapOrder(s)
         p.play()
         win, x, y = end_window(s, main_win)
+        order.check_handed_over(main_win, "the end of the game")
         img = s.screenshot()
         check(img.pixel(x + 3, y + 3) == NAVY, "the end window is not navy")
         check(img.count(x + 50, y + 136, 138, 37, (255, 255, 0)) > 50, "no yellow BRAVO !")
@@ -133,6 +136,7 @@ def main():
             s.wait_until(lambda: s.is_visible(main_win), TIMEOUT, what="the main window to come back")
             s.wait_until(lambda: not s.is_visible(win), TIMEOUT, what="the end window to hide")
             p.first_screen()
+        order.check_handed_over(win, "playing again")
         first_picture_of_the_board(rec, p.back)
         p.play()
         win, x, y = end_window(s, main_win)

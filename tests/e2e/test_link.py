@@ -52,6 +52,28 @@ def link_box(shot, x, y, colour):
     return min(xs), min(ys), max(xs) + 1, max(ys) + 1
 
 
+def another_program(s):
+    """A window of another client at the screen's top left corner, outside the game."""
+    from Xlib import X
+    screen = s.xlib().screen()
+    w = screen.root.create_window(0, 0, 60, 60, 0, screen.root_depth, override_redirect=True,
+                                  event_mask=X.ButtonPressMask)
+    w.map()
+    s.xlib().sync()
+    return w
+
+
+def pressed(s, window):
+    """Whether the window was pressed since last asked."""
+    from Xlib import X
+    d = s.xlib()
+    got = False
+    while d.pending_events():
+        e = d.next_event()
+        got = got or (e.type == X.ButtonPress and e.window.id == window.id)
+    return got
+
+
 def open_menu(s, x, y, main_windows):
     """Right-clicks and returns the geometry of the menu window that opens."""
     s.click(x, y, button=3)
@@ -156,6 +178,35 @@ def main():
             s.click(left + 4, cy)
             s.wait_until(lambda: len(read(log).splitlines()) >= 2, timeout=10, what="the opener to be called again")
             assert len(read(log).splitlines()) == 2, "the click that closed the menu opened the link"
+
+            # A click outside the game, on the desktop, closes the menu as well, and the
+            # game's next press is not lost for it. (Under Wine without a window manager
+            # the X desktop is no Windows window: a click there takes the foreground from
+            # no one, and the Windows program's menu closes on losing the foreground,
+            # which tests/win32/desktop tests.)
+            if not s.wine:
+                _, _, w, h = s.geometry(win)
+                outside = (x - 20, y + h // 2) if x >= 40 else (x + w + 20, y + h // 2)
+                open_menu(s, cx + 2, cy, main_windows)
+                s.click(*outside)
+                s.wait_until(lambda: not [w for w in s.windows() if w not in main_windows], timeout=5,
+                             what="the menu to close on a click on the desktop")
+                third = cell_box(x, y, 2, 0)
+                s.press(third[0] + 40, third[1] + 35)
+                s.wait_screen(lambda img: img.region(*third) != back, third, timeout=5,
+                              what="the press after the desktop's click to turn a card")
+                s.release()
+
+                # Another program taking the keyboard closes the menu, and lets the
+                # pointer go: that program's window gets the next click.
+                other = another_program(s)
+                open_menu(s, cx + 2, cy, main_windows)
+                other.set_input_focus(2, 0)  # RevertToParent, CurrentTime
+                s.xlib().sync()
+                s.wait_until(lambda: not [w for w in s.windows() if w not in main_windows], timeout=5,
+                             what="the menu to close when another program takes the keyboard")
+                s.click(20, 20)
+                s.wait_until(lambda: pressed(s, other), timeout=5, what="the other program's window to get the click")
             assert s.running(), s.stderr()
     finally:
         shutil.rmtree(folder, ignore_errors=True)

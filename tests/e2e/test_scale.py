@@ -5,7 +5,7 @@ One X server of 2048 x 1400 (and under Wine one Wine server) runs the program
 several times: with a refused MIRANDELLE_SCALE (one French line on standard
 error, drawn at 1 x: the reference), at 3 x, then as the desktop asks: on
 Linux its Xft.dpi and GDK_SCALE, on Windows (under Wine) the screen's DPI and,
-on a second server of 1024 x 768, the room on the screen. At each scale S: the
+on servers of 1920 x 1080 and 1024 x 768, the room on the screen. At each scale S: the
 client area is S times 652 x 423; every pixel outside the text and the art,
 and the navy around each card, is an exact S x S block of the 1 x pixel; text
 is drawn at full resolution (some of its blocks hold two colours) and
@@ -210,8 +210,8 @@ def choosing_on_linux(s, folder):
 
 def choosing_on_windows(s, folder):
     """The reference and 3 x on a screen of 192 dpi, then the scale nearest the screen's DPI
-    where the game fits: 144 (150 %) gives 2 and 288 gives 3 on 2048 x 1400, and 144 gives 1
-    on 1024 x 768, where 2 x would not fit. Returns the 1 x picture."""
+    where the game fits: 144 (150 %) gives 2 and 288 gives 3 on 2048 x 1400. Returns the
+    1 x picture."""
     s.dpi = 192
     one = refused_then_3x(s, folder)
     for dpi, k in ((144, 2), (288, 3)):
@@ -222,12 +222,14 @@ def choosing_on_windows(s, folder):
     return one
 
 
-def fitting_on_a_small_screen(folder):
-    """On Windows, 144 dpi on a screen of 1024 x 768 draws the game at 1: 2 x would not fit."""
-    with session("scale on a small screen", size=(1024, 768), start=False, shared_memory=False) as s:
-        s.dpi = 144
-        check_size(s, run_once(s, {"MIRANDELLE_SCALE": None}), 1, "144 dpi on 1024 x 768")
-        first_screen(s, 1, folder)
+def fitting_on_common_screens(folder):
+    """On Windows, 144 dpi (150 %) draws the game at 2 on a screen of 1920 x 1080,
+    where it fits, and at 1 on one of 1024 x 768, where 2 x would not."""
+    for size, k in (((1920, 1080), 2), ((1024, 768), 1)):
+        with session("scale on %d x %d" % size, size=size, start=False, shared_memory=False) as s:
+            s.dpi = 144
+            check_size(s, run_once(s, {"MIRANDELLE_SCALE": None}), k, "144 dpi on %d x %d" % size)
+            first_screen(s, k, folder)
 
 
 def the_link(s, p, k, log):
@@ -351,7 +353,7 @@ def main():
             one = (choosing_on_windows if s.wine else choosing_on_linux)(s, folder)
             playing_at_2x(s, one, folder)
         if is_windows_program(os.environ["MIRANDELLE_BIN"]):
-            fitting_on_a_small_screen(folder)
+            fitting_on_common_screens(folder)
     except Exception:
         print("the screenshots are kept in %s" % folder, file=sys.stderr)
         raise

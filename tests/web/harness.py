@@ -177,14 +177,15 @@ class Page:
 class Browser:
     """Chromium headless with a profile of its own, and the page's server."""
 
-    def __init__(self, extra_args=()):
+    def __init__(self, extra_args=(), root=None):
         self.extra_args = list(extra_args)
+        self.root = root or SITE
 
     def __enter__(self):
-        if not os.path.exists(os.path.join(SITE, "index.html")):
-            raise SystemExit("no page at %s: run tools/build-web.sh first" % SITE)
+        if not os.path.exists(os.path.join(self.root, "index.html")):
+            raise SystemExit("no page at %s: run tools/build-web.sh first" % self.root)
         self.profile = tempfile.mkdtemp(prefix="mirandelle-chromium-")
-        self.server = Server(SITE)
+        self.server = Server(self.root)
         exe = shutil.which("chromium") or "/usr/bin/chromium"
         self.proc = subprocess.Popen(
             [exe, "--headless=new", "--no-sandbox", "--disable-gpu", "--remote-debugging-port=0",

@@ -9,6 +9,7 @@ first frame is also checked on the browser's own screenshot.
 """
 
 import os
+import re
 import struct
 import sys
 import time
@@ -245,6 +246,14 @@ def click_in(page, canvas, point, button="left"):
 
 # ---------------------------------------------------------------- scenarios
 
+def link_hand(page):
+    """The address of the picture the link's cursor shows, the pointer moved onto the link."""
+    left, top, k = page.eval("T.box(T.main())")
+    page.mouse("mouseMoved", left + LINK[0] * k, top + LINK[1] * k, button="none")
+    page.wait_until("getComputedStyle(T.main()).cursor.includes('blob:')", what="the hand on the link")
+    return page.eval("getComputedStyle(T.main()).cursor").split('"')[1]
+
+
 def first_frame(browser):
     """Navy, the two panels, and 32 backs equal to the strip's back pixel for pixel, on the screen."""
     page = browser.open(width=800, height=600)
@@ -284,6 +293,7 @@ def play_mouse(browser):
     """A whole game with the mouse, to the end window; it plays again, and
     quits: the page says so, and starts again on request."""
     page = open_page(browser, width=800, height=600)
+    hand = link_hand(page)
     Player(page).play()
     page.wait_until(end_window_shown(page), what="the end window in the main window's place")
     check(page.eval("document.title") == "Mirandelle", "the title changed with the end window")
@@ -300,6 +310,11 @@ def play_mouse(browser):
     check(page.eval("document.querySelectorAll('#stage canvas').length") == 0, "the ended program answered a click")
     page.eval("document.querySelector('#ended button').click()")
     page.wait_until("T.main() && !T.main().hidden && new Set(T.cells()).size === 1", what="a new game after starting again")
+    # The ended program's hand went with it; the new one has its own.
+    again = link_hand(page)
+    check(again != hand, "the program started again shows the ended one's hand")
+    check(not page.eval("(i => (i.src = %r, i.decode().then(() => true, () => false)))(new Image())" % hand,
+                        await_promise=True), "the ended program's hand is still held by the page")
 
 
 def play_touch(browser):
@@ -361,27 +376,59 @@ def play_keyboard(browser):
 
 def drag_out(browser):
     """A press dragged off the window and released outside it (on the page,
-    beyond the viewport), for each button, still ends: the next press of that
-    button turns a card at once."""
-    page = open_page(browser, width=800, height=600)
+    beyond the viewport), for each button and a finger: the window holds the
+    pointer (its canvas takes the capture, and with it every move and the
+    release, wherever they happen), and the press still ends: the next press
+    of that button turns a card at once."""
+    page = open_page(browser, width=800, height=600, touch=True)
+    # What reaches the page, seen before its own handlers: each event's type and whether it targets the main window.
+    page.eval("window.SEEN = []; for (const type of ['pointermove', 'pointerup', 'gotpointercapture', 'lostpointercapture'])"
+              " window.addEventListener(type, e => SEEN.push(type + (e.target === T.main() ? '' : ' elsewhere')), true)")
     player = Player(page)
     player.back = player.wait_cells(lambda s: len(set(s)) == 1, "a full deal face down")[0]
     masks = {"left": 1, "right": 2, "middle": 4}
-    cases = [("left", (20, 20)), ("right", (-40, 300)), ("middle", (900, 700)), ("left", (400, -30))]
+    cases = [("left", (20, 20)), ("right", (-40, 300)), ("middle", (900, 700)), ("left", (400, -30)),
+             ("touch", (790, 300)), ("touch", (820, 650))]
     for n, (button, outside) in enumerate(cases):
         a, b = 2 * n, 2 * n + 1
         x, y = player.center(CELLS[a])
-        page.mouse("mouseMoved", x, y, button="none")
-        page.mouse("mousePressed", x, y, button=button)
-        player.wait_cells(lambda s: s[a] != player.back, "card %s to turn up (%s button)" % (CELLS[a], button))
-        page.mouse("mouseMoved", outside[0], outside[1], button="none", buttons=masks[button])
-        page.mouse("mouseReleased", outside[0], outside[1], button=button)
+        what = "%s to %s" % (button, outside)
+        if button == "touch":
+            page.send("Input.dispatchTouchEvent", type="touchStart", touchPoints=[{"x": x, "y": y}])
+        else:
+            page.mouse("mouseMoved", x, y, button="none")
+            page.mouse("mousePressed", x, y, button=button)
+        player.wait_cells(lambda s: s[a] != player.back, "card %s to turn up (%s)" % (CELLS[a], what))
+        page.eval("SEEN.length = 0")
+        # Half way, then outside; a drag's moves name the button held, as the browser's own do.
+        for px, py in (((x + outside[0]) / 2, (y + outside[1]) / 2), outside):
+            if button == "touch":
+                page.send("Input.dispatchTouchEvent", type="touchMove", touchPoints=[{"x": px, "y": py}])
+            else:
+                page.mouse("mouseMoved", px, py, button=button, buttons=masks[button])
+        if button == "touch":
+            page.send("Input.dispatchTouchEvent", type="touchEnd", touchPoints=[])
+        else:
+            page.mouse("mouseReleased", outside[0], outside[1], button=button)
+        try:
+            page.wait_until("SEEN.includes('lostpointercapture')", what="the capture to end", timeout=2)
+        except AssertionError:
+            pass  # what was seen says more
+        seen = page.eval("SEEN")
+        check(seen == ["gotpointercapture", "pointermove", "pointermove", "pointerup", "lostpointercapture"],
+              "the main window did not hold the pointer (%s): %s" % (what, seen))
         x, y = player.center(CELLS[b])
-        page.mouse("mouseMoved", x, y, button="none")
-        page.mouse("mousePressed", x, y, button=button)
-        player.wait_cells(lambda s: s[b] != player.back, "card %s to turn up after the %s button's release outside"
-                          % (CELLS[b], button))
-        page.mouse("mouseReleased", x, y, button=button)
+        if button == "touch":
+            page.send("Input.dispatchTouchEvent", type="touchStart", touchPoints=[{"x": x, "y": y}])
+        else:
+            page.mouse("mouseMoved", x, y, button="none")
+            page.mouse("mousePressed", x, y, button=button)
+        player.wait_cells(lambda s: s[b] != player.back, "card %s to turn up after the release outside (%s)"
+                          % (CELLS[b], what))
+        if button == "touch":
+            page.send("Input.dispatchTouchEvent", type="touchEnd", touchPoints=[])
+        else:
+            page.mouse("mouseReleased", x, y, button=button)
         player.wait_cells(lambda s: (s[a] == player.back and s[b] == player.back) or s[a] == s[b],
                           "the move to be judged")
 
@@ -423,6 +470,86 @@ def link(browser):
     check(not page.eval("!!window.ALERTED"), "alert() was called")
 
 
+def menu_closes(browser):
+    """The link's menu closes on a press on the page outside the game, and when
+    the page loses the keyboard to another tab or program."""
+    page = open_page(browser, width=800, height=600)
+    left, top, _ = page.eval("T.box(T.main())")
+    check(left > 10 and top > 10, "no page around the game at 800 x 600")
+    for how, close in (("a press outside the game", lambda: page.click(left / 2, top / 2)),
+                       ("the page's loss of the keyboard", lambda: page.eval("window.dispatchEvent(new Event('blur'))"))):
+        click_in(page, "T.main()", LINK, button="right")
+        page.wait_until("T.visible('popup') === 1", what="the link's menu")
+        close()
+        page.wait_until("T.visible('popup') === 0", what="the menu to close on %s" % how)
+
+
+def hand_picture(scale):
+    """The link's hand drawn for the scale (resources/hand@Nx.cursor): size, hot spot, RGBA rows top-down."""
+    name = "hand.cursor" if scale == 1 else "hand@%dx.cursor" % scale
+    lines = open(os.path.join(SOURCE, "resources", name)).read().split("\n")
+    hot = tuple(int(v) for v in lines[0].split()[1:3])
+    rows = [r.rstrip("\r") for r in lines[1:]]
+    while rows and not rows[-1]:
+        rows.pop()
+    width = max(len(r) for r in rows)
+    colour = {"X": (0, 0, 0, 255), ".": (255, 255, 255, 255)}
+    pixels = [[colour.get(r[x], (0, 0, 0, 0)) if x < len(r) else (0, 0, 0, 0) for x in range(width)] for r in rows]
+    return width, len(rows), hot, pixels
+
+
+def link_cursor(browser):
+    """On the link the page shows the game's own hand, drawn for the screen's
+    density, its hot spot on the tip, within 32 CSS pixels (a larger cursor
+    the browser drops near the viewport's edges), the browser's hand as the
+    fallback; the picture is the page's own and its policy lets it show. Off
+    the link, the arrow (on the board, the browser's hand, as on the desktop)."""
+    for k in (1, 2, 3):
+        page = browser.open(width=800, height=600, scale=k)
+        page.eval("window.BLOCKED = []; document.addEventListener('securitypolicyviolation',"
+                  " e => BLOCKED.push(e.violatedDirective + ' ' + e.blockedURI))")
+        page.wait_until("document.querySelector('#stage canvas:not([hidden])') !== null", what="the main window")
+        page.eval(HELPERS.replace("c.width === %d && c.height === %d" % CLIENT,
+                                  "c.width === %d && c.height === %d" % (k * CLIENT[0], k * CLIENT[1])))
+        page.wait_until("!!T.main()", what="the main window at %dx" % k)
+        left, top, z = page.eval("(r => [r.left, r.top, r.width / %d])(T.main().getBoundingClientRect())" % CLIENT[0])
+        panel = (left + 300 * z, top + 12 * z)
+        link = (left + LINK[0] * z, top + LINK[1] * z)
+        cursor = "getComputedStyle(T.main()).cursor"
+        page.mouse("mouseMoved", panel[0], panel[1], button="none")
+        page.wait_until(cursor + " === 'default'", what="the arrow over the title at %dx" % k)
+        page.mouse("mouseMoved", link[0], link[1], button="none")
+        page.wait_until(cursor + ".includes('blob:')", what="a picture on the link at %dx" % k)
+        css = page.eval(cursor)
+        found = re.fullmatch(r'(?:image-set\()?url\("(blob:[^"]+)"\)(?: (\d+)(?:x|dppx)\))? (\d+) (\d+), pointer', css)
+        check(found and int(found.group(2) or 1) == k, "at %dx the link's cursor is %r" % (k, css))
+        url, hot = found.group(1), (int(found.group(3)), int(found.group(4)))
+        # Read as an image, as the cursor is: under the same rule of the policy.
+        got = page.eval("(i => (i.src = %r, i.decode().then(() => {"
+                        " const c = new OffscreenCanvas(i.naturalWidth, i.naturalHeight), g = c.getContext('2d');"
+                        " g.drawImage(i, 0, 0); return [c.width, c.height, Array.from(g.getImageData(0, 0, c.width, c.height).data)];"
+                        " }, () => null)))(new Image())" % url, await_promise=True)
+        check(page.eval("BLOCKED") == [], "at %dx the page's policy blocked %s" % (k, page.eval("BLOCKED")))
+        check(got, "at %dx the picture cannot be read as an image" % k)
+        width, height, (hx, hy), want = hand_picture(k)
+        # The image is the drawing's ink, from where the hot spot falls on a whole CSS pixel.
+        x0, y0 = hx - hot[0] * k, hy - hot[1] * k
+        check(x0 > -k and y0 > -k, "at %dx the hot spot %s is not the drawing's %s" % (k, hot, (hx, hy)))
+        check(got[0] <= 32 * k and got[1] <= 32 * k, "at %dx the picture is %sx%s, over 32 CSS pixels" % (k, got[0], got[1]))
+        rgba, clear = got[2], (0, 0, 0, 0)
+        shown = lambda x, y: (tuple(rgba[(y * got[0] + x) * 4:(y * got[0] + x) * 4 + 4])  # noqa: E731
+                              if 0 <= x < got[0] and 0 <= y < got[1] else clear)
+        drawn = lambda x, y: want[y][x] if 0 <= x < width and 0 <= y < height else clear  # noqa: E731
+        span_x = range(min(0, x0), max(width, x0 + got[0]))
+        span_y = range(min(0, y0), max(height, y0 + got[1]))
+        wrong = [(x, y) for y in span_y for x in span_x if shown(x - x0, y - y0) != drawn(x, y)]
+        check(not wrong, "at %dx %d pixels of the picture differ from the drawing, first at %s" % (k, len(wrong), wrong[:1]))
+        check(want[hy][hx] == (0, 0, 0, 255), "at %dx the hot spot is not on the black tip" % k)
+        page.mouse("mouseMoved", panel[0], panel[1], button="none")
+        page.wait_until(cursor + " === 'default'", what="the arrow again off the link at %dx" % k)
+        browser.close(page)
+
+
 def scale_2(browser):
     """On a screen of two pixels per CSS pixel the windows are drawn twice as
     fine, with the art drawn for that scale, in the same place on the page."""
@@ -461,7 +588,8 @@ def rescale(browser):
         check(drawn == back, "at %dx the first card is not that scale's back, pixel for pixel" % k)
 
 
-SCENARIOS = [first_frame, scale_2, rescale, play_mouse, play_touch, touch_hold, play_keyboard, drag_out, link]
+SCENARIOS = [first_frame, scale_2, rescale, play_mouse, play_touch, touch_hold, play_keyboard, drag_out, link,
+             menu_closes, link_cursor]
 
 
 def main():

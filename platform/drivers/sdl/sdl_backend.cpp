@@ -11,6 +11,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "platform/core/input.h"
 #include "platform/core/errors.h"
@@ -104,6 +105,7 @@ class TSDLBackend : public TBackend {
   ~TSDLBackend() override {
     SDL_DelEventWatch(WatchResizes, this);
     for (auto& [id, c] : FSystemCursors) SDL_FreeCursor(c);
+    FHold.LetGo();
     for (auto& [id, win] : FWindows) SDL_DestroyWindow(win);
     SDL_Quit();
   }
@@ -112,6 +114,7 @@ class TSDLBackend : public TBackend {
   int32_t DisplayScale() override { return FScale; }
 
   bool PollEvent(TInputEvent& e) override {
+    if (TakeQueued(e)) return true;
     SDL_Event ev;
     while (SDL_PollEvent(&ev))
       if (Translate(ev, e)) return true;
@@ -119,8 +122,11 @@ class TSDLBackend : public TBackend {
   }
 
   bool WaitEvent(TInputEvent& e, int64_t timeoutMs) override {
+    // No window showed in its place since the last pass: it hides now.
+    HideDue();
     uint64_t start = NowMs();
     for (;;) {
+      if (TakeQueued(e)) return true;
       int wait = -1;
       if (timeoutMs >= 0) {
         uint64_t spent = NowMs() - start;
@@ -145,8 +151,8 @@ class TSDLBackend : public TBackend {
         if (Translate(ev, e)) return true;
       }
       if (any) continue;
-      pollfd p{FDisplayFd, POLLIN, 0};
-      if (poll(&p, 1, wait) == 0) return false;
+      pollfd p[2] = {{FDisplayFd, POLLIN, 0}, {FHold.Fd(), POLLIN, 0}};
+      if (poll(p, FHold.Held() ? 2 : 1, wait) == 0) return false;
     }
   }
 
@@ -171,7 +177,9 @@ class TSDLBackend : public TBackend {
   }
 
   void DestroyWindow(TWindowId id) override {
+    FHidesDue.erase(id);
     if (SDL_Window* w = Find(id)) {
+      MenuGone(id);
       GiveBackFocus(w);
       // What the display sent the window before it went (the release of a
       // press that it held the pointer for) is taken while SDL still knows the
@@ -187,12 +195,22 @@ class TSDLBackend : public TBackend {
   void ShowWindow(TWindowId id, bool visible) override {
     SDL_Window* w = Find(id);
     if (!w) return;
+    FHidesDue.erase(id);
     if (visible) {
       SDL_Window* focus = SDL_GetKeyboardFocus();
       if (IsPopup(w) && focus && !IsPopup(focus)) FFocusBeforePopup = SDL_GetWindowID(focus);
       SDL_ShowWindow(w);
       SDL_RaiseWindow(w);
+      if (SDL_GetWindowFlags(w) & SDL_WINDOW_POPUP_MENU) HoldPointerForMenu(id);
+      if (!IsPopup(w)) HideDue();
+    } else if (!IsPopup(w) && !(SDL_GetWindowFlags(w) & SDL_WINDOW_HIDDEN)) {
+      // A window that hands over to another waits for it to show: the program
+      // then always has a window up, and the desktop gives the keyboard to the
+      // new one rather than to another program (the platform shows a window
+      // with its first picture, after this).
+      FHidesDue.insert(id);
     } else {
+      MenuGone(id);
       GiveBackFocus(w);
       SDL_HideWindow(w);
     }
@@ -364,7 +382,125 @@ class TSDLBackend : public TBackend {
     return v ? v : "";
   }
 
+  void HideDue() {
+    for (TWindowId id : FHidesDue)
+      if (SDL_Window* w = Find(id)) SDL_HideWindow(w);
+    FHidesDue.clear();
+  }
+
   static bool IsPopup(SDL_Window* w) { return SDL_GetWindowFlags(w) & (SDL_WINDOW_POPUP_MENU | SDL_WINDOW_TOOLTIP); }
+
+  // A menu that is up takes every press until it closes, wherever the press
+  // falls: one outside every window of the program closes it and goes no
+  // further. Meanwhile the pointer's events come from the hold, and the back
+  // end hands them to its windows itself. The hold lasts until the menu is
+  // gone and every button pressed during it is up again, so that no release
+  // is lost to the desktop (SDL would keep that button down and drop its next
+  // press).
+  void HoldPointerForMenu(TWindowId id) {
+    FMenuShown = id;
+    if (FHold.Held() || !FHold.Take()) return;
+    FHeldButtons = FSwallowedButtons = 0;
+    TPoint p = GlobalMouse();
+    FHeldOver = WindowAt(p.X, p.Y);
+  }
+
+  void MenuGone(TWindowId id) {
+    if (id == FMenuShown) FMenuShown = 0;
+    LetGoWhenDone();
+  }
+
+  void LetGoWhenDone() {
+    if (!FMenuShown && !FHeldButtons && !FSwallowedButtons) FHold.LetGo();
+  }
+
+  bool FocusIsOurs() {
+    for (auto& [id, w] : FWindows)
+      if (X11HasFocus(w)) return true;
+    return false;
+  }
+
+  // The program's shown window at a point of the screen, menus and hints first.
+  TWindowId WindowAt(int x, int y) {
+    for (bool popups : {true, false})
+      for (auto& [id, w] : FWindows) {
+        Uint32 flags = SDL_GetWindowFlags(w);
+        if ((flags & SDL_WINDOW_HIDDEN) || FHidesDue.count(id) || IsPopup(w) != popups) continue;
+        int wx = 0, wy = 0, ww = 0, wh = 0;
+        SDL_GetWindowPosition(w, &wx, &wy);
+        SDL_GetWindowSize(w, &ww, &wh);
+        if (x >= wx && y >= wy && x < wx + ww && y < wy + wh) return id;
+      }
+    return 0;
+  }
+
+  // What was queued, else what the held pointer did.
+  bool TakeQueued(TInputEvent& e) {
+    if (FQueued.empty()) {
+      TX11PointerEvent pe;
+      while (FQueued.empty() && FHold.Held() && FHold.Next(pe)) RouteHeld(pe);
+      if (FQueued.empty()) return false;
+    }
+    e = FQueued.front();
+    FQueued.erase(FQueued.begin());
+    return true;
+  }
+
+  // What the pointer did while held, as the window under it (or, with a
+  // button down, the window pressed) would have had it from SDL.
+  void RouteHeld(const TX11PointerEvent& pe) {
+    TInputEvent e;
+    e.ScreenX = pe.X;
+    e.ScreenY = pe.Y;
+    e.Shift = pe.Shift;
+    TWindowId over = WindowAt(pe.X, pe.Y);
+    if (over != FHeldOver) {
+      if (FHeldOver) {
+        TInputEvent leave;
+        leave.Kind = TInputEvent::WindowLeave;
+        leave.Window = FHeldOver;
+        FQueued.push_back(leave);
+      }
+      FHeldOver = over;
+    }
+    Uint32 bit = pe.Button ? SDL_BUTTON(pe.Button) : 0;
+    bool counted = pe.Button == SDL_BUTTON_LEFT || pe.Button == SDL_BUTTON_RIGHT || pe.Button == SDL_BUTTON_MIDDLE;
+    e.Button = pe.Button == SDL_BUTTON_LEFT ? 0 : pe.Button == SDL_BUTTON_RIGHT ? 1 : 2;
+    switch (pe.Kind) {
+      case TX11PointerEvent::Move:
+        e.Kind = TInputEvent::MouseMove;
+        e.Window = FHeldButtons ? FPressedWindow : over;
+        if (!e.Window) return;
+        break;
+      case TX11PointerEvent::Press:
+        if (!over) {
+          // Closes the menu and goes no further, nor does its release.
+          FSwallowedButtons |= bit;
+          if (!FMenuShown) return;
+          e.Kind = TInputEvent::CancelPopups;
+          break;
+        }
+        if (!counted) return;
+        if (!FHeldButtons) FPressedWindow = over;
+        FHeldButtons |= bit;
+        e.Kind = TInputEvent::MouseDown;
+        e.Window = over;
+        break;
+      case TX11PointerEvent::Release:
+        if (FSwallowedButtons & bit) {
+          FSwallowedButtons &= ~bit;
+          LetGoWhenDone();
+          return;
+        }
+        if (!(FHeldButtons & bit)) return;
+        FHeldButtons &= ~bit;
+        e.Kind = TInputEvent::MouseUp;
+        e.Window = FPressedWindow;
+        LetGoWhenDone();
+        break;
+    }
+    FQueued.push_back(e);
+  }
 
   // Without a window manager SDL gives the keyboard to every window it shows,
   // menus and hints included, and the pointer's hold follows the keyboard.
@@ -481,7 +617,11 @@ class TSDLBackend : public TBackend {
             HoldPointerIfButtonDown();
             e.Kind = TInputEvent::WindowFocus;
             return true;
-          case SDL_WINDOWEVENT_FOCUS_LOST: e.Kind = TInputEvent::WindowBlur; return true;
+          case SDL_WINDOWEVENT_FOCUS_LOST:
+            e.Kind = TInputEvent::WindowBlur;
+            // Another program took the keyboard: the menu closes, and the pointer goes with it.
+            if (FMenuShown && !FocusIsOurs()) FQueued.push_back({.Kind = TInputEvent::CancelPopups});
+            return true;
           default: return false;
         }
       case SDL_QUIT:
@@ -514,12 +654,20 @@ class TSDLBackend : public TBackend {
   }
 
   std::map<TWindowId, SDL_Window*> FWindows;
+  std::set<TWindowId> FHidesDue;  // windows the platform hid, still shown until another shows or the loop waits
   std::set<TWindowId> FResized;  // windows whose frame buffer SDL has dropped
   std::map<int, SDL_Cursor*> FSystemCursors;
   char FPendingSysChar = 0;
   int32_t FScale = 1;
   int FDisplayFd = -1;  // the X connection, once a window shows it is X11
   TWindowId FFocusBeforePopup = 0;
+  TX11PointerHold FHold;  // the pointer, while a menu is up
+  TWindowId FMenuShown = 0;
+  TWindowId FHeldOver = 0;       // the window under the held pointer
+  TWindowId FPressedWindow = 0;  // where the buttons held were pressed
+  Uint32 FHeldButtons = 0;       // pressed on a window while held
+  Uint32 FSwallowedButtons = 0;  // pressed outside while held: their release goes nowhere
+  std::vector<TInputEvent> FQueued;  // handed out before the next display event
   // The windows' class: the program's name, and the same capitalised (X11's custom).
   std::string FClassName = program_invocation_short_name, FClassTitle = Capitalised(FClassName);
 };

@@ -4,6 +4,8 @@
 #include <SDL_syswm.h>
 #include <X11/Xutil.h>
 
+#include "platform/core/input.h"
+
 namespace plat {
 
 namespace {
@@ -103,6 +105,80 @@ void X11DestroyWindow(SDL_Window* window) {
   XSync(display, False);
   XSetErrorHandler(gOuterHandler);
   gFreeing = None;
+}
+
+TX11PointerHold::~TX11PointerHold() {
+  if (FDisplay) XCloseDisplay(static_cast<Display*>(FDisplay));  // ends the hold too
+}
+
+bool TX11PointerHold::Take() {
+  if (FHeld) return true;
+  if (!FDisplay) FDisplay = XOpenDisplay(nullptr);
+  auto* display = static_cast<Display*>(FDisplay);
+  if (!display) return false;
+  // Not the program's own windows first (no owner events): they are on SDL's
+  // connection, which this one cannot hand events to, so the back end
+  // routes every event itself while it holds.
+  int rc = XGrabPointer(display, DefaultRootWindow(display), False,
+                        ButtonPressMask | ButtonReleaseMask | PointerMotionMask, GrabModeAsync, GrabModeAsync, None,
+                        None, CurrentTime);
+  XFlush(display);
+  FHeld = rc == GrabSuccess;
+  return FHeld;
+}
+
+void TX11PointerHold::LetGo() {
+  if (!FHeld) return;
+  auto* display = static_cast<Display*>(FDisplay);
+  XUngrabPointer(display, CurrentTime);
+  XFlush(display);
+  FHeld = false;
+}
+
+int TX11PointerHold::Fd() const { return FHeld ? ConnectionNumber(static_cast<Display*>(FDisplay)) : -1; }
+
+bool TX11PointerHold::Next(TX11PointerEvent& e) {
+  auto* display = static_cast<Display*>(FDisplay);
+  if (!display) return false;
+  while (XPending(display)) {
+    XEvent ev;
+    XNextEvent(display, &ev);
+    unsigned int state = 0;
+    e = TX11PointerEvent{};
+    if (ev.type == MotionNotify) {
+      e.Kind = TX11PointerEvent::Move;
+      e.X = ev.xmotion.x_root;
+      e.Y = ev.xmotion.y_root;
+      state = ev.xmotion.state;
+    } else if (ev.type == ButtonPress || ev.type == ButtonRelease) {
+      unsigned int b = ev.xbutton.button;
+      if (b >= 1 && b <= 3)
+        e.Button = int(b);  // left, middle, right: the same numbers in X11 and SDL
+      else if (b == 8 || b == 9)
+        e.Button = int(b) - 8 + SDL_BUTTON_X1;
+      else
+        continue;  // the wheel
+      e.Kind = ev.type == ButtonPress ? TX11PointerEvent::Press : TX11PointerEvent::Release;
+      e.X = ev.xbutton.x_root;
+      e.Y = ev.xbutton.y_root;
+      state = ev.xbutton.state;
+    } else {
+      continue;
+    }
+    e.Shift = ((state & ShiftMask) ? uint32_t(ssShift) : 0) | ((state & ControlMask) ? uint32_t(ssCtrl) : 0) |
+              ((state & Mod1Mask) ? uint32_t(ssAlt) : 0);
+    return true;
+  }
+  return false;
+}
+
+bool X11HasFocus(SDL_Window* window) {
+  Display* display;
+  Window xwindow, focus;
+  int revert;
+  if (!X11Handles(window, display, xwindow)) return true;
+  XGetInputFocus(display, &focus, &revert);
+  return focus == xwindow;
 }
 
 int X11ConnectionFd(SDL_Window* window) {

@@ -3,6 +3,7 @@
 
 #include <SDL.h>
 
+#include <cstdint>
 #include <string>
 
 namespace plat {
@@ -30,6 +31,46 @@ bool X11QueryPointer(SDL_Window* window, int& x, int& y, Uint32& buttons);
 // leaves in the X server (and a record of it in Xlib) until the program ends: a
 // menu or a hint is a new window each time it shows. Elsewhere: SDL_DestroyWindow.
 void X11DestroyWindow(SDL_Window* window);
+
+// A press, release or move of the pointer while the back end holds it.
+struct TX11PointerEvent {
+  enum TKind { Move, Press, Release } Kind = Move;
+  int X = 0, Y = 0;    // on the screen
+  int Button = 0;      // as SDL numbers them; 0 for a move
+  uint32_t Shift = 0;  // ssShift, ssCtrl, ssAlt
+};
+
+// Holds the pointer on a connection to the display of the back end's own, so
+// that every press, release and move comes here, wherever it falls, and none
+// reaches the desktop or another program. SDL lets go of its own hold each
+// time the keyboard or the pointer moves between windows (and without a
+// window manager the keyboard moves to every window shown), so a hold through
+// SDL's connection does not last; this one does, until LetGo.
+class TX11PointerHold {
+ public:
+  TX11PointerHold() = default;
+  TX11PointerHold(const TX11PointerHold&) = delete;
+  TX11PointerHold& operator=(const TX11PointerHold&) = delete;
+  ~TX11PointerHold();
+
+  // False when the display is not X11's or another program holds the pointer.
+  bool Take();
+  void LetGo();
+  bool Held() const { return FHeld; }
+  // The connection to wait on while held; -1 otherwise.
+  int Fd() const;
+  // The next event already sent, without waiting; wheel turns are left out.
+  bool Next(TX11PointerEvent& e);
+
+ private:
+  void* FDisplay = nullptr;  // the connection (Xlib's Display), opened when first needed
+  bool FHeld = false;
+};
+
+// Whether the display's keyboard focus is on this window now (asked of the X
+// server, which knows before SDL has read the events saying so); true when
+// not on X11.
+bool X11HasFocus(SDL_Window* window);
 
 // The file descriptor of the window's X connection, to wait on; -1 when not on X11.
 int X11ConnectionFd(SDL_Window* window);

@@ -3,6 +3,8 @@ mergeInto(LibraryManager.library, {
   $Web: {
     stage: null,      // the element the windows are placed in: the program's screen
     canvases: {},     // window id -> canvas
+    cursors: {},      // cursor handle -> {url, css}: the pictures the program made
+    shownCursor: 0,
     width: 0, height: 0, scale: 1,  // the stage in device pixels, and the program's scale
     timer: 0,
     listening: false,
@@ -52,8 +54,10 @@ mergeInto(LibraryManager.library, {
     onPointer: function(ev) {
       if (!ev.isPrimary) return;
       if (ev.type === 'pointerdown') {
-        // A press off the game's windows is the page's, unless the game holds the pointer.
-        if (!Web.buttons && !Web.windowOf(ev.target)) return;
+        // A press off the game's windows is the page's, unless the game holds
+        // the pointer; it still closes the game's menu and hint, as a press
+        // anywhere outside them does on the desktop.
+        if (!Web.buttons && !Web.windowOf(ev.target)) return _web_lost(1);
         ev.preventDefault();
         // The window holds the pointer while a button is down, as on the
         // desktop: its release comes back even from outside the page.
@@ -95,6 +99,15 @@ mergeInto(LibraryManager.library, {
       if (!h || ev.pointerId !== h.id) return;
       if (ev.type !== 'pointermove' || Math.abs(ev.clientX - h.clientX) > Web.holdSlop || Math.abs(ev.clientY - h.clientY) > Web.holdSlop)
         Web.endHold();
+    },
+    // The page losing the keyboard (another tab, window or program) ends what
+    // the game holds, as the desktop programs do on losing the foreground:
+    // 4 the press under way, 2 the keys held, 1 the menu and hint.
+    onBlur: function() {
+      var pressed = Web.buttons;
+      Web.buttons = 0;
+      Web.endHold();
+      _web_lost(pressed ? 7 : 3);
     },
     onContextMenu: function(ev) {
       if (Web.windowOf(ev.target) || Web.buttons) ev.preventDefault();
@@ -140,7 +153,8 @@ mergeInto(LibraryManager.library, {
       return [[document, 'pointerdown', Web.onPointer], [document, 'pointermove', Web.onPointer],
               [document, 'pointerup', Web.onPointer], [document, 'pointercancel', Web.onPointer],
               [document, 'contextmenu', Web.onContextMenu], [document, 'keydown', Web.onKey],
-              [document, 'keyup', Web.onKey], [window, 'resize', Web.onResize]];
+              [document, 'keyup', Web.onKey], [window, 'resize', Web.onResize],
+              [window, 'blur', Web.onBlur]];
     },
     ensureStage: function() {
       if (!Web.stage) Web.stage = document.getElementById('stage');
@@ -232,10 +246,67 @@ mergeInto(LibraryManager.library, {
     c.getContext('2d').putImageData(new ImageData(bytes, width, height), x, y);
   },
 
+  // A cursor is a keyword (kinds below 16) or a picture the program made.
   web_set_cursor__deps: ['$Web'],
   web_set_cursor: function(kind) {
     var names = ['default', 'default', 'pointer', 'text', 'crosshair', 'wait', 'none'];
-    Web.ensureStage().style.cursor = names[kind] || 'default';
+    var picture = Web.cursors[kind];
+    var s = Web.ensureStage().style;
+    Web.shownCursor = kind;
+    s.cursor = picture ? 'pointer' : names[kind] || 'default';
+    // A browser that takes none of these keeps the browser's hand.
+    if (picture) picture.css.forEach(function(css) { s.cursor = css; });
+  },
+
+  // A picture (per pixel 0 clear, 1 black, 2 white) drawn for the page's
+  // scale: an image of the page's own making (a blob: address, which only its
+  // scripts can mint), marked as that many device pixels per CSS pixel so
+  // that it shows at its drawn size. Only its ink is kept: the browser drops
+  // a cursor over 32 CSS pixels wherever it would leave the viewport. The hot
+  // spot is given in whole CSS pixels: the image starts where that is exact
+  // to the device pixel, with clear columns or rows before the ink if need be.
+  web_cursor_create__deps: ['$Web', 'web_set_cursor'],
+  web_cursor_create: function(handle, pixels, width, height, hotX, hotY, scale) {
+    var x0 = hotX, y0 = hotY, x1 = hotX + 1, y1 = hotY + 1;
+    for (var y = 0; y < height; ++y)
+      for (var x = 0; x < width; ++x)
+        if (HEAPU8[pixels + y * width + x]) {
+          x0 = Math.min(x0, x); y0 = Math.min(y0, y);
+          x1 = Math.max(x1, x + 1); y1 = Math.max(y1, y + 1);
+        }
+    x0 -= (scale - (hotX - x0) % scale) % scale;
+    y0 -= (scale - (hotY - y0) % scale) % scale;
+    var c = document.createElement('canvas');
+    c.width = x1 - x0;
+    c.height = y1 - y0;
+    var image = new ImageData(c.width, c.height);
+    for (var y = Math.max(0, y0); y < Math.min(y1, height); ++y)
+      for (var x = Math.max(0, x0); x < Math.min(x1, width); ++x) {
+        var v = HEAPU8[pixels + y * width + x], i = ((y - y0) * c.width + x - x0) * 4;
+        if (!v) continue;
+        image.data[i] = image.data[i + 1] = image.data[i + 2] = v === 2 ? 255 : 0;
+        image.data[i + 3] = 255;
+      }
+    c.getContext('2d').putImageData(image, 0, 0);
+    var cursor = Web.cursors[handle] = {url: '', css: []};
+    c.toBlob(function(blob) {
+      if (Web.cursors[handle] !== cursor || !blob) return;
+      cursor.url = URL.createObjectURL(blob);
+      var hot = ' ' + (hotX - x0) / scale + ' ' + (hotY - y0) / scale + ', pointer';
+      var url = 'url("' + cursor.url + '")';
+      cursor.css = scale === 1 ? [url + hot]
+                               : ['-webkit-image-set(' + url + ' ' + scale + 'x)' + hot, 'image-set(' + url + ' ' + scale + 'x)' + hot];
+      if (Web.shownCursor === handle) _web_set_cursor(handle);
+    }, 'image/png');
+  },
+
+  web_cursor_destroy__deps: ['$Web', 'web_set_cursor'],
+  web_cursor_destroy: function(handle) {
+    var cursor = Web.cursors[handle];
+    if (!cursor) return;
+    if (cursor.url) URL.revokeObjectURL(cursor.url);
+    delete Web.cursors[handle];
+    if (Web.shownCursor === handle) _web_set_cursor(1);
   },
 
   web_message__deps: ['$Web'],

@@ -27,6 +27,8 @@ void web_stage(int width, int height, int scale);
 void web_set_title(const char* text);
 void web_present(uint32_t id, const void* rgba, int x, int y, int width, int height);
 void web_set_cursor(int kind);
+void web_cursor_create(int handle, const uint8_t* pixels, int width, int height, int hotX, int hotY, int scale);
+void web_cursor_destroy(int handle);
 int web_clipboard(const char* text, const char* refused);
 void web_message(const char* title, const char* text);
 int web_open(const char* url);
@@ -42,6 +44,8 @@ namespace {
 
 // The cursors the page can show, by CSS name (library.js keeps the same order).
 enum TWebCursor : TCursorHandle { wcDefault = 1, wcPointer, wcText, wcCrosshair, wcWait, wcNone };
+// The pictures the program makes take the handles from here on.
+constexpr TCursorHandle kFirstPicture = 16;
 
 class TWebBackend : public TBackend {
  public:
@@ -161,11 +165,21 @@ class TWebBackend : public TBackend {
       default: return wcDefault;
     }
   }
-  // The page's own hand is the browser's: CSS offers it, with no picture to load.
-  TCursorHandle ResourceCursor(std::string_view name) override { return name == "HAND" ? wcPointer : 0; }
-  // FIXME: pictures of cursors are not drawn yet; the arrow stands in for them.
-  TCursorHandle CreateCursor(const TCursorImage&) override { return wcDefault; }
-  void DestroyCursor(TCursorHandle) override {}
+  // A picture (the link's hand) is shown as the desktop shows it, drawn for
+  // the scale the page's windows are drawn at.
+  TCursorHandle CreateCursor(const TCursorImage& image) override {
+    if (image.Width <= 0 || image.Height <= 0 || image.Pixels.size() < size_t(image.Width) * size_t(image.Height))
+      return wcDefault;
+    TCursorHandle handle = ++FLastCursor;
+    web_cursor_create(int(handle), reinterpret_cast<const uint8_t*>(image.Pixels.data()), image.Width, image.Height,
+                      image.HotX, image.HotY, DisplayScale());
+    return handle;
+  }
+  void DestroyCursor(TCursorHandle cursor) override {
+    if (cursor < kFirstPicture) return;
+    web_cursor_destroy(int(cursor));
+    if (FCursor == cursor) FCursor = 0;
+  }
   void SetCursor(TCursorHandle cursor) override {
     if (cursor && cursor != FCursor) web_set_cursor(int(FCursor = cursor));
   }
@@ -295,7 +309,7 @@ class TWebBackend : public TBackend {
   TWindowId FLastId = 0, FMainWindow = 0, FFocus = 0, FPointerWindow = 0;
   TPoint FStage, FMouse;
   int32_t FStageScale = 1;
-  TCursorHandle FCursor = 0;
+  TCursorHandle FCursor = 0, FLastCursor = kFirstPicture - 1;
   bool FPumping = false, FAgain = false;
 };
 
@@ -332,6 +346,15 @@ EMSCRIPTEN_KEEPALIVE void web_pointer(int kind, uint32_t window, int x, int y, i
   e.Button = uint8_t(button);
   e.Shift = uint32_t(shift);
   plat::gBackend->Push(e);
+}
+
+// What the page lost, as bits: 1 menus and hints close, 2 the keys held end as
+// released, 4 the press under way ends as a release outside would.
+EMSCRIPTEN_KEEPALIVE void web_lost(int what) {
+  if (!plat::gBackend) return;
+  if (what & 4) plat::gBackend->Push({.Kind = TInputEvent::CaptureLost});
+  if (what & 2) plat::gBackend->Push({.Kind = TInputEvent::KeysReleased});
+  if (what & 1) plat::gBackend->Push({.Kind = TInputEvent::CancelPopups});
 }
 
 EMSCRIPTEN_KEEPALIVE void web_key(int down, int key, int repeat, int shift) {

@@ -153,8 +153,10 @@ class TWin32Backend : public plat::TBackend {
     FCreating = id;
     HWND h = CreateWindowExW(ex, kWindowClass, TaskbarTitle(p).c_str(), style, x, y, r.right - r.left,
                              r.bottom - r.top, nullptr, nullptr, FInstance, this);
+    DWORD error = GetLastError();
     FCreating = 0;
-    if (!h) throw plat::EPlatformError("Ne peut créer la fenêtre \"" + p.Title + "\"");
+    // The system's code says why, for the report of a failure seen once and not again.
+    if (!h) throw plat::EPlatformError("Ne peut créer la fenêtre \"" + p.Title + "\" (erreur " + std::to_string(error) + ")");
     if (style & WS_SYSMENU) {
       HMENU menu = GetSystemMenu(h, FALSE);
       DeleteMenu(menu, SC_SIZE, MF_BYCOMMAND);
