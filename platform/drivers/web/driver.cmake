@@ -123,8 +123,8 @@ function(driver_tests)
   # that the real engine meets the tests of metrics and drawing.
 
   # What they test is the page's own code, built once for it; their own code
-  # and GoogleTest's gain nothing from -Os, which makes their build take half
-  # as long again.
+  # and GoogleTest's gain nothing from the page's optimisation, which makes
+  # their build take longer.
   foreach(t mirandelle_tests mirandelle_rules_tests mirandelle_alloc_tests gtest gtest_main)
     target_compile_options(${t} PRIVATE -O1)
   endforeach()
