@@ -7,7 +7,7 @@ set(WEB_DRIVER_DIR ${CMAKE_CURRENT_LIST_DIR})
 # and faster than emscripten's JavaScript ones. -O3 rather than -Os: the
 # browser compiles each function on its first call, and start-up calls
 # hundreds; inlined, there are fewer to compile and they run faster (the first
-# frame about 10 ms sooner, for 7 KB more to download compressed). -flto
+# frame about 7 ms sooner, for 7 KB more to download compressed). -flto
 # breaks the link with this emscripten. Bulk memory makes memset and memcpy
 # (clearing and copying pixels) single instructions; every browser with the
 # exceptions above has it.
