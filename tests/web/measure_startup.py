@@ -10,7 +10,7 @@ browser's cache off, after one warm-up of each that is not counted.
 
 For each run:
 - frame: from the navigation's start to the putImageData that completed the
-  first full frame (the last put within 300 ms of the first, after which the
+  first full frame (the last put into a canvas of the page within 300 ms of the first, after which the
   game's main window shows the 32 backs; the floor has only one), read from a
   hook the page gets before its own scripts. The page is polled only for
   whether it has put anything: reading its canvases while it starts would
@@ -40,7 +40,8 @@ window.PUTS = [];
 const put = CanvasRenderingContext2D.prototype.putImageData;
 CanvasRenderingContext2D.prototype.putImageData = function(...a) {
   put.apply(this, a);
-  PUTS.push(performance.now());
+  // Only what shows on the page: a cursor's picture is drawn in a canvas of its own, never shown.
+  if (this.canvas.isConnected) PUTS.push(performance.now());
 };
 """
 GAME_FILES = ["index.html", "page.js", "page.css", "mirandelle.js", "mirandelle.wasm",

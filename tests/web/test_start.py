@@ -67,7 +67,9 @@ def main():
                         page.eval(HELPERS)
                         page.wait_until("new Set(T.cells(0)).size === 1", what="a full deal face down")
                     else:
-                        page.wait_until("!document.getElementById('message').hidden", what="the page's message")
+                        # Asked from the navigation's start: the box may not be parsed yet.
+                        page.wait_until("document.getElementById('message') && !document.getElementById('message').hidden",
+                                        what="the page's message")
                         text = page.eval("document.querySelector('#message .text').textContent")
                         if "mirandelle.wasm" not in text or "404" not in text:
                             raise AssertionError("the message says %r" % text)

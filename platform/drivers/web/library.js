@@ -267,37 +267,43 @@ mergeInto(LibraryManager.library, {
   // to the device pixel, with clear columns or rows before the ink if need be.
   web_cursor_create__deps: ['$Web', 'web_set_cursor'],
   web_cursor_create: function(handle, pixels, width, height, hotX, hotY, scale) {
-    var x0 = hotX, y0 = hotY, x1 = hotX + 1, y1 = hotY + 1;
-    for (var y = 0; y < height; ++y)
-      for (var x = 0; x < width; ++x)
-        if (HEAPU8[pixels + y * width + x]) {
-          x0 = Math.min(x0, x); y0 = Math.min(y0, y);
-          x1 = Math.max(x1, x + 1); y1 = Math.max(y1, y + 1);
-        }
-    x0 -= (scale - (hotX - x0) % scale) % scale;
-    y0 -= (scale - (hotY - y0) % scale) % scale;
-    var c = document.createElement('canvas');
-    c.width = x1 - x0;
-    c.height = y1 - y0;
-    var image = new ImageData(c.width, c.height);
-    for (var y = Math.max(0, y0); y < Math.min(y1, height); ++y)
-      for (var x = Math.max(0, x0); x < Math.min(x1, width); ++x) {
-        var v = HEAPU8[pixels + y * width + x], i = ((y - y0) * c.width + x - x0) * 4;
-        if (!v) continue;
-        image.data[i] = image.data[i + 1] = image.data[i + 2] = v === 2 ? 255 : 0;
-        image.data[i + 3] = 255;
-      }
-    c.getContext('2d').putImageData(image, 0, 0);
+    // Made once the program is idle: the game makes its cursors as it starts,
+    // and the first frame need not wait for a picture no one points at yet.
+    var ink = HEAPU8.slice(pixels, pixels + width * height);
     var cursor = Web.cursors[handle] = {url: '', css: []};
-    c.toBlob(function(blob) {
-      if (Web.cursors[handle] !== cursor || !blob) return;
-      cursor.url = URL.createObjectURL(blob);
-      var hot = ' ' + (hotX - x0) / scale + ' ' + (hotY - y0) / scale + ', pointer';
-      var url = 'url("' + cursor.url + '")';
-      cursor.css = scale === 1 ? [url + hot]
-                               : ['-webkit-image-set(' + url + ' ' + scale + 'x)' + hot, 'image-set(' + url + ' ' + scale + 'x)' + hot];
-      if (Web.shownCursor === handle) _web_set_cursor(handle);
-    }, 'image/png');
+    setTimeout(function() {
+      if (Web.cursors[handle] !== cursor) return;
+      var x0 = hotX, y0 = hotY, x1 = hotX + 1, y1 = hotY + 1;
+      for (var y = 0; y < height; ++y)
+        for (var x = 0; x < width; ++x)
+          if (ink[y * width + x]) {
+            x0 = Math.min(x0, x); y0 = Math.min(y0, y);
+            x1 = Math.max(x1, x + 1); y1 = Math.max(y1, y + 1);
+          }
+      x0 -= (scale - (hotX - x0) % scale) % scale;
+      y0 -= (scale - (hotY - y0) % scale) % scale;
+      var c = document.createElement('canvas');
+      c.width = x1 - x0;
+      c.height = y1 - y0;
+      var image = new ImageData(c.width, c.height);
+      for (var y = Math.max(0, y0); y < Math.min(y1, height); ++y)
+        for (var x = Math.max(0, x0); x < Math.min(x1, width); ++x) {
+          var v = ink[y * width + x], i = ((y - y0) * c.width + x - x0) * 4;
+          if (!v) continue;
+          image.data[i] = image.data[i + 1] = image.data[i + 2] = v === 2 ? 255 : 0;
+          image.data[i + 3] = 255;
+        }
+      c.getContext('2d').putImageData(image, 0, 0);
+      c.toBlob(function(blob) {
+        if (Web.cursors[handle] !== cursor || !blob) return;
+        cursor.url = URL.createObjectURL(blob);
+        var hot = ' ' + (hotX - x0) / scale + ' ' + (hotY - y0) / scale + ', pointer';
+        var url = 'url("' + cursor.url + '")';
+        cursor.css = scale === 1 ? [url + hot]
+                                 : ['-webkit-image-set(' + url + ' ' + scale + 'x)' + hot, 'image-set(' + url + ' ' + scale + 'x)' + hot];
+        if (Web.shownCursor === handle) _web_set_cursor(handle);
+      }, 'image/png');
+    }, 0);
   },
 
   web_cursor_destroy__deps: ['$Web', 'web_set_cursor'],
