@@ -97,10 +97,10 @@ class _Quiet(http.server.SimpleHTTPRequestHandler):
 
 
 class Server:
-    """The static files on 127.0.0.1, on a free port."""
+    """The static files on 127.0.0.1, on a free port (served by `handler`, a kind of _Quiet)."""
 
-    def __init__(self, root):
-        handler = functools.partial(_Quiet, directory=root)
+    def __init__(self, root, handler=None):
+        handler = functools.partial(handler or _Quiet, directory=root)
         socketserver.TCPServer.allow_reuse_address = True
         self.httpd = socketserver.ThreadingTCPServer(("127.0.0.1", 0), handler)
         self.httpd.daemon_threads = True

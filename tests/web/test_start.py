@@ -6,36 +6,21 @@ alone with a server that does not call it application/wasm, or has it not.
     tests/web/test_start.py      (MIRANDELLE_WEB: the page's folder, default build-web/site)
 """
 
-import functools
 import os
 import shutil
-import socketserver
 import sys
 import tempfile
-import threading
 
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from harness import SITE, Browser, _Quiet  # noqa: E402
+from harness import SITE, Browser, Server, _Quiet  # noqa: E402
 from test_page import HELPERS  # noqa: E402
 
 
 class _PlainWasm(_Quiet):
     # What many servers say of a file type they do not know.
     extensions_map = dict(_Quiet.extensions_map, **{".wasm": "application/octet-stream"})
-
-
-class _Serve:
-    def __init__(self, root, handler):
-        self.httpd = socketserver.ThreadingTCPServer(("127.0.0.1", 0), functools.partial(handler, directory=root))
-        self.httpd.daemon_threads = True
-        self.url = "http://127.0.0.1:%d/" % self.httpd.server_address[1]
-        threading.Thread(target=self.httpd.serve_forever, daemon=True).start()
-
-    def close(self):
-        self.httpd.shutdown()
-        self.httpd.server_close()
 
 
 def open_at(browser, url):
@@ -58,7 +43,7 @@ def main():
         ]
         with Browser() as browser:
             for name, root, handler, expect in cases:
-                server = _Serve(root, handler)
+                server = Server(root, handler)
                 page = open_at(browser, server.url + "index.html")
                 try:
                     if expect == "plays":
