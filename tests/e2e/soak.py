@@ -161,7 +161,8 @@ class SoakPlayer(Player):
 
     def open_menu(self):
         """Opens the link's menu, then closes it with Escape, its entry, or a click on a
-        face-down card or on the link itself, which must only close the menu."""
+        face-down card, on the link itself or (on Linux) on the desktop, which must only
+        close the menu."""
         cx, cy = self.link_centre()
         self.s.click(cx + self.rng.randrange(-20, 20), cy, button=3)
         menus = self.answered(self.popups)
@@ -170,7 +171,8 @@ class SoakPlayer(Player):
             self.s.click(cx + 21, cy, button=3)
             menus = self.s.wait_until(self.popups, TIMEOUT, what="the link's menu on the second click")
         mx, my, mw, mh = self.s.geometry(menus[0])
-        way = self.rng.randrange(4)
+        # Under Wine the X desktop is no Windows window: a click there closes nothing.
+        way = self.rng.randrange(4 if self.s.wine else 5)
         if way == 0:
             self.s.move(mx + mw // 2, my + mh // 2)
             self.s.key("Escape")
@@ -187,10 +189,15 @@ class SoakPlayer(Player):
             check(self.look(self.s.screenshot(self.area), cell) == self.back,
                   "the click that closed the menu turned card %s up" % (cell,))
             self.note("menu opened, closed by a click on card %s" % (cell,))
-        else:
+        elif way == 3:
             self.s.click(cx - 25, cy)
             self.s.wait_until(lambda: not self.popups(), TIMEOUT, what="the menu to close")
             self.note("menu opened, closed by a click on the link")
+        else:
+            _, _, w, h = self.s.geometry(self.window)
+            self.s.click(self.x + w + 20 + self.rng.randrange(40), self.y + self.rng.randrange(h))
+            self.s.wait_until(lambda: not self.popups(), TIMEOUT, what="the menu to close on a click on the desktop")
+            self.note("menu opened, closed by a click on the desktop")
         self.s.wait_until(lambda: not self.popups(), TIMEOUT, what="the menu to close")
 
     def rest_on_link(self):
