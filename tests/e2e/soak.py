@@ -6,8 +6,8 @@
 A player who finishes games, learning the faces from the screen as the play test's
 player does, with seeded random acts between and inside its moves: a card's press
 dragged out of the window, back in, out again and released outside; the link's menu
-opened and closed with Escape, its entry, or a click on a card or the link (which
-must only close it); a rest on the link for its hint; clicks on the link; the cursor moved with the arrows, Home and End; moves anywhere. After a
+opened and closed with Escape, its entry, or a click on a card, the link or (on
+Linux) the desktop (which must only close it); a rest on the link for its hint; clicks on the link; the cursor moved with the arrows, Home and End; moves anywhere. After a
 game the end window is answered with the mouse, sometimes after a drag of its own.
 
 Checked all along: the program never dies; its memory stays flat (VmRSS sampled at
