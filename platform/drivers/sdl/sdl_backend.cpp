@@ -415,9 +415,9 @@ class TSDLBackend : public TBackend {
   }
 
   bool FocusIsOurs() {
-    for (auto& [id, w] : FWindows)
-      if (X11HasFocus(w)) return true;
-    return false;
+    std::vector<SDL_Window*> windows;
+    for (auto& [id, w] : FWindows) windows.push_back(w);
+    return X11FocusIsAmong(windows);
   }
 
   // The program's shown window at a point of the screen, menus and hints first.

@@ -172,13 +172,15 @@ bool TX11PointerHold::Next(TX11PointerEvent& e) {
   return false;
 }
 
-bool X11HasFocus(SDL_Window* window) {
+bool X11FocusIsAmong(const std::vector<SDL_Window*>& windows) {
   Display* display;
   Window xwindow, focus;
   int revert;
-  if (!X11Handles(window, display, xwindow)) return true;
+  if (windows.empty() || !X11Handles(windows.front(), display, xwindow)) return true;
   XGetInputFocus(display, &focus, &revert);
-  return focus == xwindow;
+  for (SDL_Window* w : windows)
+    if (X11Handles(w, display, xwindow) && xwindow == focus) return true;
+  return false;
 }
 
 int X11ConnectionFd(SDL_Window* window) {

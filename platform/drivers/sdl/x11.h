@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace plat {
 
@@ -67,10 +68,10 @@ class TX11PointerHold {
   bool FHeld = false;
 };
 
-// Whether the display's keyboard focus is on this window now (asked of the X
-// server, which knows before SDL has read the events saying so); true when
-// not on X11.
-bool X11HasFocus(SDL_Window* window);
+// Whether the display's keyboard focus is on one of these windows now (asked
+// of the X server once, which knows before SDL has read the events saying
+// so); true when not on X11.
+bool X11FocusIsAmong(const std::vector<SDL_Window*>& windows);
 
 // The file descriptor of the window's X connection, to wait on; -1 when not on X11.
 int X11ConnectionFd(SDL_Window* window);
