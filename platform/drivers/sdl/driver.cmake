@@ -35,9 +35,9 @@ function(driver_tests)
 
   # The BMP decoder checked against SDL's loader, which it replaced.
   add_executable(mirandelle_sdl_tests ${CMAKE_SOURCE_DIR}/tests/sdl/bmp/test_bmp_sdl.cpp)
-  target_include_directories(mirandelle_sdl_tests PRIVATE ${CMAKE_SOURCE_DIR}/tests)
+  target_include_directories(mirandelle_sdl_tests PRIVATE ${CMAKE_SOURCE_DIR}/tests/support)
   target_link_libraries(mirandelle_sdl_tests PRIVATE platform PkgConfig::SDL2 GTest::gtest GTest::gtest_main)
-  gtest_discover_tests(mirandelle_sdl_tests DISCOVERY_TIMEOUT 60 PROPERTIES LABELS unit)
+  mirandelle_test_program(mirandelle_sdl_tests)
 
   # Small programs that show controls in a real window, for looking at them.
   file(GLOB DEMO_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/demo/*.cpp)

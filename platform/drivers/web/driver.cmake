@@ -102,7 +102,7 @@ macro(driver_test_tools)
   set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
   set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
   add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
-  set(TEST_DISCOVERY "")
+  set(TEST_PROGRAMS_BY_DRIVER ON)
 endmacro()
 
 # The unit tests, and the page in a real browser driven over its DevTools

@@ -34,10 +34,9 @@ macro(driver_test_tools)
   set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
   set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
   add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
-  set_target_properties(gtest gtest_main PROPERTIES COMPILE_OPTIONS "")
+  # Unoptimised, as the test programs' own code: half the time to build.
+  set_target_properties(gtest gtest_main PROPERTIES COMPILE_OPTIONS "-O0")
   set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_SOURCE_DIR}/tools/wine-run.sh ${CMAKE_BINARY_DIR}/wine)
-  # Listing the tests runs Wine: at test time, not at every build.
-  set(TEST_DISCOVERY PRE_TEST)
 endmacro()
 
 function(driver_tests)
@@ -57,6 +56,7 @@ function(driver_tests)
   add_executable(mirandelle_win32_tests ${CMAKE_SOURCE_DIR}/tests/win32/desktop/test_backend.cpp
     ${CMAKE_SOURCE_DIR}/resources/mirandelle.rc)
   target_link_libraries(mirandelle_win32_tests PRIVATE app driver_display GTest::gtest GTest::gtest_main)
+  target_compile_options(mirandelle_win32_tests PRIVATE -O0)
   add_test(NAME win32_backend COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/win32/on_display.py
     $<TARGET_FILE:mirandelle_win32_tests>)
   set_tests_properties(win32_backend PROPERTIES LABELS e2e TIMEOUT 300 RUN_SERIAL TRUE)
