@@ -15,10 +15,11 @@ linux=(
 windows=(cmake make g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix)
 # The 64-bit Wine only: wine32 needs the i386 architecture, and would break the
 # x64 tests; the x86 program is checked as a file (tests/win32/check_program.py).
-wine=(wine wine64 googletest fonts-liberation2 xvfb xdotool xclip imagemagick python3 python3-xlib)
+wine=(wine wine64 googletest fonts-liberation2 xvfb xdotool x11-utils xclip imagemagick python3 python3-xlib
+  tesseract-ocr tesseract-ocr-fra)
 # The browser build (Debian's emscripten, whose optimiser needs acorn) and its
-# tests (headless chromium over its DevTools protocol).
-web=(cmake make emscripten node-acorn chromium python3 python3-websocket)
+# tests (GoogleTest's sources, headless chromium over its DevTools protocol).
+web=(cmake make emscripten node-acorn googletest chromium python3 python3-websocket)
 packages=()
 for group in "${@:-linux}"; do
   case "$group" in

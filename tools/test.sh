@@ -1,20 +1,35 @@
 #!/usr/bin/env bash
-# Sets up, builds and runs every test: the release build with its end-to-end
-# tests in a real X server, its memory check, its install and Debian package,
-# the unit tests and the random-input soak under AddressSanitizer and
-# UndefinedBehaviorSanitizer, the Windows programs, cross-built (the x64 one
-# with its unit and end-to-end tests under Wine, the x86 one checked as a
-# file), the page for the browser with its tests in headless chromium and its
-# unit tests (under node, and in chromium those that draw text), and a
-# second build of the release artefacts elsewhere, which must be the same bytes.
+# Sets up, builds and runs the tests, in stages:
 #
-# Work that needs the processor runs in the background, at a low priority,
-# beside the foreground's, which mostly waits for an X server: the Windows
-# and browser packages, the Windows build and Wine prefix while the release
-# build and its tests run; the sanitizer build and tests at a lower priority
-# still, so that they take what is left then; the x86 program, the page and
-# the second build of the artefacts while the Windows end-to-end tests run. A background job's output goes to build-logs/NAME.log, shown
-# when it ends; its failure fails the run.
+#   tools/test.sh              every stage: what CI runs
+#   tools/test.sh STAGE...     the stages named, each setting up and building
+#                              what it needs
+#
+#   linux       the Linux program (Release build): its unit tests, end-to-end
+#               tests in a real X server, memory check, install and Debian package
+#   sanitizers  the unit tests and the random-input soak under AddressSanitizer
+#               and UndefinedBehaviorSanitizer
+#   windows     the Windows programs, cross-built: the x64 one's unit and
+#               end-to-end tests under Wine, the x86 one built (every 32-bit
+#               mistake an error) and checked as a file
+#   web         the page: its unit tests under node and in headless chromium,
+#               the page in headless chromium
+#   release     the release artefacts (the Linux program and package, the x64
+#               zip, the source) built a second time elsewhere, which must be
+#               the same bytes
+#
+# Every test runs through ctest, by its labels (unit, e2e, soak, memory).
+# A stage is its name in STAGES and, of its own:
+#   packages[NAME]  the groups of tools/setup.sh it needs;
+#   NAME_job        what needs the processor and no screen (set-up, builds,
+#                   tests that draw nowhere): a background job at the
+#                   niceness nice[NAME], its log in build-logs/NAME.log;
+#   NAME_tests      what wants the machine to itself (tests in a real X
+#                   server, Wine or a browser): in the foreground once its job
+#                   has ended, one stage after the other in STAGES' order;
+#   after[NAME]     stages of the same run whose builds it uses: its job
+#                   starts once theirs have ended.
+# Adding a stage is adding those, and its line above and in the README.
 #
 # The soaks play MIRANDELLE_SOAK_SECONDS (20 unless set) with a new seed each
 # run, which they print; the README's Soaks section has the long forms.
@@ -23,133 +38,158 @@ cd "$(dirname "$0")/.."
 jobs="$(nproc)"
 soak_seconds="${MIRANDELLE_SOAK_SECONDS:-20}"
 
-# ---- phases, timed, with a summary at the end (of a failed run too)
-phase_name="" phase_start=0 summary=""
-phase() {
-  end_phase
-  phase_name="$1" phase_start=$SECONDS
-  echo "==== $1"
-}
-end_phase() {
-  if [ -n "$phase_name" ]; then
-    summary+="$(printf '%5d s  %s' $((SECONDS - phase_start)) "$phase_name")"$'\n'
-  fi
-  phase_name=""
-}
+STAGES=(linux windows sanitizers web release)
+declare -A packages=() nice=() after=()
 
-# ---- background jobs, each in a process group of its own (so that a failed
-# run can end it whole) at a low priority: background NAME NICENESS COMMAND...
-declare -A job_pid=() job_start=()
-background() {
-  local name="$1" niceness="$2"
-  shift 2
-  mkdir -p build-logs
-  job_start[$name]=$SECONDS
-  setsid nice -n "$niceness" "$@" >"build-logs/$name.log" 2>&1 </dev/null &
-  job_pid[$name]=$!
-  echo "==== $name: in the background (build-logs/$name.log)"
+# ---- the configurations that more than one stage builds in
+configure_linux() {
+  cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DMIRANDELLE_TESTS=ON \
+    -DMIRANDELLE_SOAK_SECONDS="$soak_seconds" >/dev/null
 }
-# Waits for a background job and shows its log, without a build's progress lines.
-await() {
-  local name="$1" pid="${job_pid[$1]}" status=0
-  phase "waiting for $name"
-  wait "$pid" || status=$?
-  unset "job_pid[$name]"
-  echo "==== $name (build-logs/$name.log):"
-  grep -vE '^\[ *[0-9]+%\] (Building|Linking|Built target|Embedding)' "build-logs/$name.log" || true
-  summary+="$(printf '%5d s  %s, in the background' $((SECONDS - job_start[$name])) "$name")"$'\n'
-  if [ "$status" -ne 0 ]; then
-    echo "==== $name FAILED (exit code $status)" >&2
-    exit 1
-  fi
-}
-
-finish() {
-  local status=$?
-  end_phase
-  for pid in "${job_pid[@]}"; do
-    kill -- "-$pid" 2>/dev/null || true
-  done
-  if [ -n "${WINEPREFIX:-}" ]; then
-    wineserver -k 2>/dev/null || true
-  fi
-  printf '\n==== phases\n%s%5d s  in all%s\n' "$summary" "$SECONDS" "$([ "$status" -eq 0 ] || echo ", FAILED")"
-}
-trap finish EXIT
-
-phase "setup (Linux)"
-tools/setup.sh linux
-# The Windows program's tests run in a Wine prefix of this run's own, made
-# before them with the server and Wine's helpers started outside ctest's
-# pipes; they all end with the run.
-export WINEPREFIX="$PWD/build-win/wine"
-
-# One job installs the other systems' packages: apt takes one at a time.
-background windows 10 bash -c "
-  set -euo pipefail
-  tools/setup.sh windows wine web
+configure_windows() {
   cmake -S . -B build-win -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DCMAKE_BUILD_TYPE=Release \
     -DMIRANDELLE_TESTS=ON >/dev/null
-  cmake --build build-win -j$jobs
+}
+# apt takes one client at a time: the stages' jobs take turns.
+setup() {
+  flock build-logs/setup.lock tools/setup.sh "$@"
+}
+
+# ---- linux: the build while nothing else needs the processor much, then the
+# tests, which mostly wait for their X server.
+packages[linux]="linux" nice[linux]=0
+linux_job() {
+  setup linux
+  configure_linux
+  cmake --build build -j"$jobs"
+}
+linux_tests() {
+  phase "linux: unit and end-to-end tests"
+  (cd build && ctest --output-on-failure -j"$jobs" -LE "soak|memory")
+  phase "linux: memory check"
+  (cd build && ctest --output-on-failure -V -L memory)
+  phase "linux: install and package"
+  # Under the umask many desktops set (0002, group-writable): the package must
+  # still hold nothing writable by others.
+  (umask 0002 && tools/check_package.sh build)
+}
+
+# ---- sanitizers: only the unit tests and the soak, all in the background, at
+# the lowest priority, so that they take what the others leave.
+packages[sanitizers]="linux" nice[sanitizers]=15
+sanitizers_job() {
+  setup linux
+  cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DMIRANDELLE_SANITIZE=ON -DMIRANDELLE_TESTS=ON \
+    -DMIRANDELLE_SOAK_SECONDS="$soak_seconds" >/dev/null
+  cmake --build build-asan -j"$jobs" --target mirandelle_tests mirandelle_soak
+  cd build-asan
+  export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+    LSAN_OPTIONS=suppressions="$PWD/../tests/support/lsan.supp"
+  ctest --output-on-failure -R '^mirandelle_tests$'
+  # The soak shows its seed and what it did even when it passes.
+  ctest --output-on-failure -V -R '^soak_random$'
+}
+
+# ---- windows: the Windows programs, with the test programs' Wine prefix made
+# afresh, the server and Wine's helpers started outside ctest's pipes (they
+# all end with the run). The x86 program: this machine cannot run 32-bit code
+# (nor Wine's, which would break the x64 tests), so it is built, every 32-bit
+# mistake an error, and checked as a file; the x64 tests run the same source.
+packages[windows]="windows wine" nice[windows]=10
+windows_job() {
+  setup windows wine
+  configure_windows
+  cmake --build build-win -j"$jobs"
   (wineserver -k && wineserver -w) 2>/dev/null || true
   rm -rf build-win/wine build-win/wine.lock
-  tools/wine-run.sh build-win/wine cmd /c exit </dev/null >/dev/null 2>&1"
-
-# Under the sanitizers only the unit tests and the soak; the unit tests in
-# one process: a process per test would cost most of this job in start-ups.
-background sanitizers 15 env \
-  ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
-  LSAN_OPTIONS=suppressions="$PWD/tests/lsan.supp" \
-  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-  bash -c "
-  set -euo pipefail
-  cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DMIRANDELLE_SANITIZE=ON -DMIRANDELLE_TESTS=ON \
-    -DMIRANDELLE_SOAK_SECONDS=$soak_seconds >/dev/null
-  cmake --build build-asan -j$jobs --target mirandelle_tests mirandelle_soak
-  build-asan/mirandelle_tests --gtest_brief=1
-  cd build-asan
-  # The soak shows its seed and what it did even when it passes.
-  ctest --output-on-failure -V -L soak"
-
-phase "release: build"
-cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DMIRANDELLE_TESTS=ON \
-  -DMIRANDELLE_SOAK_SECONDS="$soak_seconds" >/dev/null
-cmake --build build -j"$jobs"
-phase "release: unit and end-to-end tests"
-(cd build && ctest --output-on-failure -j"$jobs" -LE "soak|memory")
-phase "release: memory check"
-(cd build && ctest --output-on-failure -V -L memory)
-phase "release: install and package"
-# Under the umask many desktops set (0002, group-writable): the package must
-# still hold nothing writable by others.
-(umask 0002 && tools/check_package.sh build)
-
-await windows
-# The x86 program: this machine cannot run 32-bit code (nor Wine's, which would
-# break the x64 tests), so it is built, every 32-bit mistake an error, and
-# checked as a file; the x64 tests run the same source. Then the page, and the
-# release artefacts built again elsewhere, which must be the same bytes (the
-# Linux program is compiled a second time).
-background others 10 bash -c "
-  set -euo pipefail
+  tools/wine-run.sh build-win/wine cmd /c exit </dev/null >/dev/null 2>&1
   cmake -S . -B build-win32 -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-i686.cmake -DCMAKE_BUILD_TYPE=Release \
     -DMIRANDELLE_TESTS=OFF >/dev/null
-  cmake --build build-win32 -j$jobs --target mirandelle
+  cmake --build build-win32 -j"$jobs" --target mirandelle
   /usr/bin/python3 tests/win32/check_program.py --arch x86 build-win32/mirandelle.exe
+}
+windows_tests() {
+  phase "windows: unit and end-to-end tests under Wine"
+  (cd build-win && ctest --output-on-failure -j"$jobs")
+}
+
+# ---- web: the page and its unit test programs, then their tests.
+packages[web]="web" nice[web]=10
+web_job() {
+  setup web
   MIRANDELLE_TESTS=ON tools/build-web.sh
-  tools/check_reproducible.sh build build-win"
+}
+web_tests() {
+  phase "web: unit tests under node and in headless chromium, the page in headless chromium"
+  (cd build-web && ctest --output-on-failure)
+}
 
-phase "Windows: unit tests under Wine"
-tools/wine-run.sh "$WINEPREFIX" build-win/mirandelle_tests.exe --gtest_brief=1
-tools/wine-run.sh "$WINEPREFIX" build-win/mirandelle_alloc_tests.exe --gtest_brief=1
-tools/wine-run.sh "$WINEPREFIX" build-win/mirandelle_rules_tests.exe --gtest_brief=1
-(cd build-win && ctest --output-on-failure -j"$jobs" -R '^program_file$')
-phase "Windows: end-to-end tests under Wine"
-(cd build-win && ctest --output-on-failure -j"$jobs" -L e2e)
+# ---- release: the programs of the linux and windows stages (built here when
+# those do not run), packaged, and the same built again elsewhere.
+packages[release]="linux windows" nice[release]=10 after[release]="linux windows"
+release_job() {
+  setup linux windows
+  configure_linux
+  cmake --build build -j"$jobs" --target mirandelle
+  configure_windows
+  cmake --build build-win -j"$jobs" --target mirandelle
+  tools/check_reproducible.sh build build-win
+}
 
-await sanitizers
-await others
-phase "browser: the unit tests under node and in headless chromium, the page in headless chromium"
-(cd build-web && ctest --output-on-failure -R '^web_unit_')
-MIRANDELLE_WEB=build-web/site /usr/bin/python3 tests/web/test_page.py
-MIRANDELLE_WEB=build-web/site /usr/bin/python3 tests/web/test_start.py
+# ---- the run
+if [ "${1:-}" = --job ]; then
+  # A stage's job, started below: its processor time goes to the summary.
+  mkdir -p build-logs
+  trap 'times >"build-logs/$2.times"' EXIT
+  "$2_job"
+  exit
+fi
+
+selected=()
+for stage in "$@"; do
+  if [[ " ${STAGES[*]} " != *" $stage "* ]]; then
+    echo "test.sh: no stage '$stage'; the stages: ${STAGES[*]} (none: all of them)" >&2
+    exit 2
+  fi
+done
+for stage in "${STAGES[@]}"; do  # in STAGES' order, each once
+  if [ $# -eq 0 ] || [[ " $* " == *" $stage "* ]]; then selected+=("$stage"); fi
+done
+
+source tools/lib/jobs.sh
+mkdir -p build-logs
+trap job_finish EXIT
+if [[ " ${selected[*]} " == *" windows "* ]]; then
+  export WINEPREFIX="$PWD/build-win/wine"
+  finish_hooks+=('wineserver -k 2>/dev/null')
+fi
+
+# The first stage's packages before anything starts; the others' come in
+# their jobs, which take turns with apt.
+phase "setup (${selected[0]})"
+setup ${packages[${selected[0]}]}
+end_phase
+
+declare -A finished=() started=()
+start_jobs() {  # those not started whose stages to wait for have ended their jobs
+  local stage other ready
+  for stage in "${selected[@]}"; do
+    [ -z "${started[$stage]:-}" ] || continue
+    ready=1
+    for other in ${after[$stage]:-}; do
+      if [[ " ${selected[*]} " == *" $other "* ]] && [ -z "${finished[$other]:-}" ]; then ready=""; fi
+    done
+    if [ -n "$ready" ]; then
+      started[$stage]=1
+      background "$stage" "${nice[$stage]}" tools/test.sh --job "$stage"
+    fi
+  done
+}
+start_jobs
+for stage in "${selected[@]}"; do
+  await "$stage"
+  finished[$stage]=1
+  start_jobs
+  if declare -F "${stage}_tests" >/dev/null; then "${stage}_tests"; fi
+  end_phase
+done

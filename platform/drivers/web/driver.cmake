@@ -114,6 +114,8 @@ function(driver_tests)
     get_filename_component(name ${t} NAME_WE)
     set_tests_properties(e2e_${name} PROPERTIES DISABLED TRUE)
   endforeach()
+  # Nor is there a package, manual page or version record for the version test to read.
+  set_tests_properties(version PROPERTIES DISABLED TRUE)
 
   # The rules and the allocation counts draw no text: they run under node
   # (whose fetch, on by default in Node 20, breaks this emscripten's loader).
