@@ -79,8 +79,10 @@ linux_tests() {
 packages[sanitizers]="linux" nice[sanitizers]=15
 sanitizers_job() {
   setup linux
-  cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DMIRANDELLE_SANITIZE=ON -DMIRANDELLE_TESTS=ON \
-    -DMIRANDELLE_SOAK_SECONDS="$soak_seconds" >/dev/null
+  # Line tables (-g1) are all that a sanitizer's report needs, and a tenth
+  # cheaper to build than a debugger's information.
+  cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DMIRANDELLE_SANITIZE=ON \
+    -DMIRANDELLE_TESTS=ON -DMIRANDELLE_SOAK_SECONDS="$soak_seconds" >/dev/null
   cmake --build build-asan -j"$jobs" --target mirandelle_tests mirandelle_soak
   cd build-asan
   export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
