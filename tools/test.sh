@@ -140,9 +140,9 @@ release_job() {
 
 # ---- the run
 if [ "${1:-}" = --job ]; then
-  # A stage's job, started below: its processor time goes to the summary.
+  # A stage's job, started below: its time goes to the summary.
   mkdir -p build-logs
-  trap 'times >"build-logs/$2.times"' EXIT
+  trap 'times >"build-logs/$2.times"; echo $SECONDS >"build-logs/$2.seconds"' EXIT
   "$2_job"
   exit
 fi

@@ -11,7 +11,9 @@
 #                               the commands in finish_hooks and prints the summary
 #
 # A job that wants its processor time in the summary writes it, as bash's
-# `times` prints it, to build-logs/NAME.times before it ends.
+# `times` prints it, to build-logs/NAME.times before it ends, and its own
+# count of seconds to build-logs/NAME.seconds (else the summary counts them
+# until the wait for it ended).
 
 phase_name="" phase_start=0 phase_cpu=0 summary="" cpu=0
 
@@ -54,7 +56,7 @@ background() {
   local name="$1" niceness="$2"
   shift 2
   job_start[$name]=$SECONDS
-  rm -f "build-logs/$name.times"
+  rm -f "build-logs/$name.times" "build-logs/$name.seconds"
   setsid nice -n "$niceness" "$@" >"build-logs/$name.log" 2>&1 </dev/null &
   job_pid[$name]=$!
   echo "==== $name: in the background (build-logs/$name.log)"
@@ -62,7 +64,7 @@ background() {
 
 # Waits for a background job and shows its log, without a build's progress lines.
 await() {
-  local name="$1" pid="${job_pid[$1]}" status=0 used=""
+  local name="$1" pid="${job_pid[$1]}" status=0 used="" took
   phase "waiting for $name"
   wait "$pid" || status=$?
   unset "job_pid[$name]"
@@ -70,7 +72,9 @@ await() {
   echo "==== $name (build-logs/$name.log):"
   grep -vE '^\[ *[0-9]+%\] (Building|Linking|Built target|Embedding)' "build-logs/$name.log" || true
   [ ! -f "build-logs/$name.times" ] || used=$(cpu_of "build-logs/$name.times")
-  summary_line $((SECONDS - job_start[$name])) "$used" "$name, in the background"
+  took=$((SECONDS - job_start[$name]))
+  [ ! -f "build-logs/$name.seconds" ] || took=$(cat "build-logs/$name.seconds")
+  summary_line "$took" "$used" "$name, in the background"
   if [ "$status" -ne 0 ]; then
     echo "==== $name FAILED (exit code $status)" >&2
     exit 1
