@@ -138,7 +138,8 @@ release_job() {
   tools/check_reproducible.sh build build-win
 }
 
-# ---- the run
+# ---- the run, read whole before it starts: the file may change meanwhile.
+{
 if [ "${1:-}" = --job ]; then
   # A stage's job, started below: its time goes to the summary.
   mkdir -p build-logs
@@ -195,3 +196,5 @@ for stage in "${selected[@]}"; do
   if declare -F "${stage}_tests" >/dev/null; then "${stage}_tests"; fi
   end_phase
 done
+exit
+}
