@@ -84,12 +84,11 @@ sanitizers_job() {
   cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DMIRANDELLE_SANITIZE=ON \
     -DMIRANDELLE_TESTS=ON -DMIRANDELLE_SOAK_SECONDS="$soak_seconds" >/dev/null
   cmake --build build-asan -j"$jobs" --target mirandelle_tests mirandelle_soak
-  cd build-asan
   export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-    LSAN_OPTIONS=suppressions="$PWD/../tests/support/lsan.supp"
-  ctest --output-on-failure -R '^mirandelle_tests$'
+    LSAN_OPTIONS=suppressions="$PWD/tests/support/lsan.supp"
+  (cd build-asan && ctest --output-on-failure -R '^mirandelle_tests$')
   # The soak shows its seed and what it did even when it passes.
-  ctest --output-on-failure -V -R '^soak_random$'
+  (cd build-asan && ctest --output-on-failure -V -R '^soak_random$')
 }
 
 # ---- windows: the Windows programs, with the test programs' Wine prefix made
@@ -143,7 +142,8 @@ release_job() {
 if [ "${1:-}" = --job ]; then
   # A stage's job, started below: its time goes to the summary.
   mkdir -p build-logs
-  trap 'times >"build-logs/$2.times"; echo $SECONDS >"build-logs/$2.seconds"' EXIT
+  logs="$PWD/build-logs"
+  trap 'times >"$logs/$2.times"; echo $SECONDS >"$logs/$2.seconds"' EXIT
   "$2_job"
   exit
 fi
@@ -159,8 +159,8 @@ for stage in "${STAGES[@]}"; do  # in STAGES' order, each once
   if [ $# -eq 0 ] || [[ " $* " == *" $stage "* ]]; then selected+=("$stage"); fi
 done
 
-source tools/lib/jobs.sh
 mkdir -p build-logs
+source tools/lib/jobs.sh
 trap job_finish EXIT
 if [[ " ${selected[*]} " == *" windows "* ]]; then
   export WINEPREFIX="$PWD/build-win/wine"
@@ -193,8 +193,9 @@ for stage in "${selected[@]}"; do
   await "$stage"
   finished[$stage]=1
   start_jobs
-  if declare -F "${stage}_tests" >/dev/null; then "${stage}_tests"; fi
-  end_phase
+  # In a subshell, whose processor time is its own: the jobs that end
+  # meanwhile are counted on their own lines.
+  if declare -F "${stage}_tests" >/dev/null; then (trap end_phase EXIT; "${stage}_tests"); fi
 done
 exit
 }

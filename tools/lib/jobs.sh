@@ -15,7 +15,10 @@
 # count of seconds to build-logs/NAME.seconds (else the summary counts them
 # until the wait for it ended).
 
-phase_name="" phase_start=0 phase_cpu=0 summary="" cpu=0
+phase_name="" phase_start=0 phase_cpu=0 cpu=0
+# The summary's lines, in a file: phases may run in subshells.
+summary_file="build-logs/.summary.$$"
+: >"$summary_file"
 
 # The processor time, in seconds, of this shell and of the processes it has
 # waited for (in the shell itself: a subshell would count its own children).
@@ -29,7 +32,7 @@ cpu_of() {
 }
 
 summary_line() {  # wall seconds, cpu seconds or "", what
-  summary+="$(printf '%5d s %7s  %s' "$1" "${2:+$2 s}" "$3")"$'\n'
+  printf '%5d s %7s  %s\n' "$1" "${2:+$2 s}" "$3" >>"$summary_file"
 }
 
 phase() {
@@ -92,7 +95,8 @@ job_finish() {
     eval "$hook" || true
   done
   cpu_now
-  rm -f "build-logs/.times.$$"
-  printf '\n==== phases (wall time, processor time)\n%s' "$summary"
+  printf '\n==== phases (wall time, processor time)\n'
+  cat "$summary_file"
   printf '%5d s %7s  in all%s\n' "$SECONDS" "$cpu s" "$([ "$status" -eq 0 ] || echo ", FAILED")"
+  rm -f "build-logs/.times.$$" "$summary_file"
 }
