@@ -144,6 +144,18 @@ bool THeadlessBackend::OpenDocument(std::string_view target) {
   return true;
 }
 
+void THeadlessBackend::AccessibleChanged(TWindowId id, const std::vector<TAccessNode>& nodes,
+                                         const std::vector<uint32_t>& changed, const std::vector<uint32_t>&,
+                                         uint32_t focus) {
+  TAccessRecord& r = AccessTrees[id];
+  r.Nodes = nodes;
+  r.Focus = focus;
+  ++r.Updates;
+  for (uint32_t c : changed)
+    for (const TAccessNode& n : nodes)
+      if (n.Id == c) r.Heard.push_back(n.Name);
+}
+
 THeadlessBackend::TWindow* THeadlessBackend::Window(TWindowId id) {
   auto it = FWindows.find(id);
   return it == FWindows.end() ? nullptr : &it->second;
