@@ -7,7 +7,8 @@ take it over the cards in play, and space or Enter held down turns the card unde
 up (the second card shows while the key is held) and judges the move on release. The
 faces are learnt from the screen as the mouse player learns them, looking inside the
 frame. After the last pair Enter on the end window deals again, and the new board
-answers the keys at once. The mouse is never pressed.
+answers the keys at once; a key held on a second card while another program takes
+the keyboard ends as released, and the move is judged. The mouse is never pressed.
 """
 
 import os
@@ -17,7 +18,7 @@ from collections import deque
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from game import COLS, CURSOR_FRAME, ROWS, TIMEOUT, Player, check, end_window, session  # noqa: E402
+from game import COLS, CURSOR_FRAME, ROWS, TIMEOUT, Player, another_program, check, end_window, session  # noqa: E402
 from harness import require_tools  # noqa: E402
 
 YELLOW = (255, 255, 0)
@@ -115,6 +116,20 @@ def main():
         # The new deal answers the keys: a card turns up under the cursor.
         cell = (5, 2)
         p.turn_up(cell)
+        if not s.wine:
+            # Another program takes the keyboard while the key is held on a second card:
+            # the move is judged then, as the key's release would judge it. (Under Wine
+            # without a window manager no other Windows program can take the foreground:
+            # tests/win32/desktop tests it there.)
+            second = (6, 2)
+            p.turn_up(second, hold=True)
+            other = another_program(s)
+            other.set_input_focus(2, 0)  # RevertToParent, CurrentTime
+            s.xlib().sync()
+            s.wait_window(main_win, lambda i: (p.look(i, cell) == p.back and p.look(i, second) == p.back)
+                          or (p.removed(i, cell) and p.removed(i, second)), TIMEOUT,
+                          "the move to be judged when another program takes the keyboard")
+            p.release()
     print("a whole game played with the keyboard: 16 pairs found, then played again")
 
 
