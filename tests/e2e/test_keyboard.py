@@ -6,9 +6,10 @@ The first key shows the cursor, a yellow frame on its cell; the arrows, Home and
 take it over the cards in play, and space or Enter held down turns the card under it
 up (the second card shows while the key is held) and judges the move on release. The
 faces are learnt from the screen as the mouse player learns them, looking inside the
-frame. After the last pair Enter on the end window deals again, and the new board
-answers the keys at once; a key held on a second card while another program takes
-the keyboard ends as released, and the move is judged. The mouse is never pressed.
+frame. After the last pair Enter on the end window deals again (on Linux with the
+pointer off every window), and the new board answers the keys at once; a key held
+on a second card while another program takes the keyboard ends as released, and
+the move is judged. The mouse is never pressed.
 """
 
 import os
@@ -104,13 +105,18 @@ def main():
         faces = p.play()
         check(len(faces) == 16, "%d different faces were seen, not 16" % len(faces))
 
-        # Enter on the end window deals again.
+        # Enter on the end window deals again: the window shown takes the keyboard,
+        # wherever the pointer rests (here off every window, where X would give the
+        # keys to no one), and the main window takes it back. Under Wine without a
+        # window manager the keys do not reach a window shown while the pointer rests
+        # off it: there the pointer rests on the window that should have them.
         win, ex, ey = end_window(s, main_win)
-        s.move(ex + 120, ey + 60)
+        s.move(*((ex + 120, ey + 60) if s.wine else (2, 2)))
         s.key("Return")
         s.wait_until(lambda: s.is_visible(main_win), TIMEOUT, what="the main window to come back")
         s.wait_until(lambda: not s.is_visible(win), TIMEOUT, what="the end window to hide")
-        s.move(p.x + 60, p.y + 60)
+        if s.wine:
+            s.move(p.x + 60, p.y + 60)
         p.gone = set()
         p.first_screen()
         # The new deal answers the keys: a card turns up under the cursor.
