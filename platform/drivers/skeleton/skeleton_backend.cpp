@@ -21,8 +21,8 @@ class TSkeletonBackend : public TBackend {
     return uint64_t(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
   }
 
-  // A real display translates its system's events here (see TInputEvent),
-  // with screen positions in device pixels.
+  // A real display translates its system's events here (see TInputEvent):
+  // a pointer's point in the window's own device pixels, and on the screen.
   bool PollEvent(TInputEvent& e) override {
     if (FQueue.empty()) return false;
     e = FQueue.front();
@@ -76,7 +76,7 @@ class TSkeletonBackend : public TBackend {
     return true;
   }
 
-  TCursorHandle SystemCursor(int16_t index) override { return TCursorHandle(0x1000 + uint16_t(index)); }
+  TCursorHandle SystemCursor(TStandardCursor kind) override { return TCursorHandle(0x1000 + int(kind)); }
   TCursorHandle CreateCursor(const TCursorImage&) override { return ++FNextCursor; }
   void DestroyCursor(TCursorHandle) override {}
   void SetCursor(TCursorHandle) override {}
