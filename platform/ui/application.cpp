@@ -126,7 +126,6 @@ void TApplication::FireDueTimers() {
       [this](TTimer* t) {
         TNotifyEvent handler = t->OnTimer();
         Guard([&] { handler(t); });
-        FPainter.ReleaseCanvases();
       },
       [this] { return FTerminated; });
 }
@@ -196,7 +195,6 @@ void TApplication::DispatchInput(const TInputEvent& e) {
         break;
     }
   });
-  FPainter.ReleaseCanvases();
   UpdatePointerHold();
 }
 

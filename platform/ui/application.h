@@ -20,7 +20,6 @@
 namespace plat {
 
 class TControl;
-class TControlCanvas;
 class TForm;
 class TPopupMenu;
 class TWinControl;
@@ -93,13 +92,8 @@ class TApplication : public TComponent {
   bool NextTimerDue(uint64_t& due) const { return FTimers.NextDue(due); }
   // Paints one window's pending update region now (Repaint, Update).
   void PaintWinControl(TForm* f, TWinControl* c) { FPainter.PaintWinControl(f, c); }
-  // Binds a control's canvas to its window outside a paint; released after the current message.
-  void BindCanvas(TControlCanvas* canvas, TControl* control) { FPainter.BindCanvas(canvas, control); }
-  void CanvasDestroyed(TControlCanvas* canvas) { FPainter.CanvasDestroyed(canvas); }
   void ControlDestroyed(TControl* c) { FRouter.ControlDestroyed(c); }
   void UpdateCursor() { FRouter.UpdateCursor(); }
-  // The region of the form's buffer (device pixels) where a control may draw.
-  TRegion DrawableRegion(TForm* f, TControl* c) const { return FPainter.DrawableRegion(f, c); }
 
   // Hides a form's window. A top-level window hands over: it stays up until
   // the paint pass that shows the window taking its place, or until the loop

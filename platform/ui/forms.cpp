@@ -165,7 +165,6 @@ void TForm::SetVisible(bool v) {
   if (v == FVisible) return;
   FVisible = v;
   if (!Application) return;
-  TBackend& backend = Application->Backend();
   if (v) {
     HandleNeeded();
     Application->KeepWindow(FWindow);
