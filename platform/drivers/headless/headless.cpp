@@ -53,6 +53,7 @@ void THeadlessBackend::DestroyWindow(TWindowId id) { FWindows.erase(id); }
 void THeadlessBackend::ShowWindow(TWindowId id, bool visible) {
   TWindow* w = Window(id);
   if (!w) return;
+  Shows.emplace_back(id, visible);
   if (visible && !w->Visible) w->AwaitsFirstPicture = true;
   w->Visible = visible;
 }

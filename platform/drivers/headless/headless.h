@@ -112,6 +112,8 @@ class THeadlessBackend : public TBackend {
   std::string Clipboard;
   std::vector<std::pair<std::string, std::string>> MessageBoxes;
   std::vector<std::string> Opened;
+  // Every window shown or hidden, in the order the platform asked.
+  std::vector<std::pair<TWindowId, bool>> Shows;
   std::map<TCursorHandle, TCursorImage> Cursors;
   // Cursors the program carries in the system's own format, by name (none unless a test adds them).
   std::map<std::string, TCursorHandle, std::less<>> ResourceCursors;
