@@ -7,6 +7,8 @@
 #
 #   linux       the Linux program (Release build): its unit tests, end-to-end
 #               tests in a real X server, memory check, install and Debian package
+#   skeleton    the back end the guide starts from (platform/drivers/README.md):
+#               its program builds without fontconfig, and starts
 #   sanitizers  the unit tests and the random-input soak under AddressSanitizer
 #               and UndefinedBehaviorSanitizer
 #   windows     the Windows programs, cross-built: the x64 one's unit and
@@ -38,7 +40,7 @@ cd "$(dirname "$0")/.."
 jobs="$(nproc)"
 soak_seconds="${MIRANDELLE_SOAK_SECONDS:-20}"
 
-STAGES=(linux windows sanitizers web release)
+STAGES=(linux skeleton windows sanitizers web release)
 declare -A packages=() nice=() after=()
 
 # ---- the configurations that more than one stage builds in
@@ -72,6 +74,17 @@ linux_tests() {
   # Under the umask many desktops set (0002, group-writable): the package must
   # still hold nothing writable by others.
   (umask 0002 && tools/check_package.sh build)
+}
+
+# ---- skeleton: unoptimised and without its tests, it costs little and keeps
+# the guide honest.
+packages[skeleton]="linux" nice[skeleton]=10
+skeleton_job() {
+  setup linux
+  PKG_CONFIG_PATH= PKG_CONFIG_LIBDIR=/nonexistent cmake -S . -B build-skeleton -DMIRANDELLE_DRIVER=skeleton \
+    -DMIRANDELLE_TESTS=OFF -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-O0 >/dev/null
+  cmake --build build-skeleton -j"$jobs" --target mirandelle
+  timeout 60 build-skeleton/mirandelle
 }
 
 # ---- sanitizers: only the unit tests and the soak, all in the background, at
