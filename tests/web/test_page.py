@@ -649,7 +649,28 @@ def rescale(browser):
         check(drawn == back, "at %dx the first card is not that scale's back, pixel for pixel" % k)
 
 
-SCENARIOS = [first_frame, scale_2, rescale, play_mouse, play_touch, tap_no_flash, touch_hold, play_keyboard, drag_out,
+def rescale_end_window(browser):
+    """The end window, moved with the page to screens of other densities,
+    stays centred on the game where it shows, and answers there: its
+    "Rejouer une partie" plays again."""
+    page = open_page(browser, width=800, height=600)
+    Player(page).play()
+    page.wait_until(end_window_shown(page), what="the end window")
+    end = "[...document.querySelectorAll('#stage canvas')].find(c => !c.hidden && c.width === %d * %d)"
+    for n, k in enumerate((2, 3, 1)):
+        page.send("Emulation.setDeviceMetricsOverride", width=801 + n, height=600, deviceScaleFactor=k, mobile=False)
+        page.wait_until("!!" + end % (END[0], k), what="the end window drawn at %dx" % k)
+        stage = page.eval("(r => [r.left + r.width / 2, r.top + r.height / 2])"
+                          "(document.getElementById('stage').getBoundingClientRect())")
+        shown = page.eval("(r => [r.left + r.width / 2, r.top + r.height / 2])(%s.getBoundingClientRect())"
+                          % (end % (END[0], k)))
+        check(abs(shown[0] - stage[0]) <= 1 and abs(shown[1] - stage[1]) <= 1,
+              "at %dx the end window's middle is at %s, the game's at %s" % (k, shown, stage))
+    click_in(page, end % (END[0], 1), PLAY_AGAIN)
+    page.wait_until("!T.main().hidden && !T.shown(%d, %d)" % END, what="a new game after the density changed")
+
+
+SCENARIOS = [first_frame, scale_2, rescale, rescale_end_window, play_mouse, play_touch, tap_no_flash, touch_hold, play_keyboard, drag_out,
              link, hint_leaves, menu_closes, link_cursor]
 
 

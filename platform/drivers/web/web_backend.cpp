@@ -254,6 +254,12 @@ class TWebBackend : public TBackend {
   // take their size at it, and each window is told, as a desktop tells it.
   void Rescale(int32_t scale) {
     scale = std::clamp(scale, 1, 3);
+    // The stage first: the page places each window in CSS pixels by the stage's scale.
+    if (FStage.X && FStageScale != scale) {
+      FStage = {FStage.X / FStageScale * scale, FStage.Y / FStageScale * scale};
+      FStageScale = scale;
+      web_stage(FStage.X, FStage.Y, scale);
+    }
     for (auto& [id, w] : FWindows) {
       if (w.Scale == scale) continue;
       w.Width = w.Width / w.Scale * scale;
@@ -263,11 +269,6 @@ class TWebBackend : public TBackend {
       web_window_resize(id, w.Width, w.Height, scale);
       web_window_place(id, w.Position.X, w.Position.Y);
       FQueue.push_back({.Kind = TInputEvent::WindowScale, .Window = id, .Scale = scale});
-    }
-    if (FStage.X && FStageScale != scale) {
-      FStage = {FStage.X / FStageScale * scale, FStage.Y / FStageScale * scale};
-      FStageScale = scale;
-      web_stage(FStage.X, FStage.Y, scale);
     }
     Pump();
   }
