@@ -289,9 +289,11 @@ class Soak:
             SoakPlayer(self.p, self, device).play()
         self.p.wait_until("!!S.of(%d, %d) && S.main().hidden" % END, what="the end window", timeout=TIMEOUT)
 
-    def play_again(self):
-        if self.rng.random() < 0.3:
-            self.new_scale(self.rng.choice([k for k in (1, 2, 3) if k != self.scale]))
+    def play_again(self, games):
+        # Every density within the first games: what each first sets up is in place by the tenth.
+        if games <= 3 or self.rng.random() < 0.3:
+            self.new_scale((2, 3, 1)[games - 1] if games <= 3 else
+                           self.rng.choice([k for k in (1, 2, 3) if k != self.scale]))
             self.p.wait_until("!!S.of(%d, %d)" % END, what="the end window at the new density", timeout=TIMEOUT)
         how = self.rng.choice(["mouse", "touch", "Enter"])
         x, y = self.p.eval("S.at(S.of(%d, %d), %d, %d)" % (END + PLAY_AGAIN))
@@ -365,7 +367,7 @@ def main():
                     break
                 soak.game()
                 games += 1
-                soak.play_again()
+                soak.play_again(games)
             opened = page.eval("OPENED")
             print("soak: %d games, %d link clicks, %d clicks lost in %.0f s" % (games, soak.links, len(soak.lost),
                                                                                time.monotonic() - start))
