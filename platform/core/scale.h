@@ -26,7 +26,7 @@ std::optional<TScaleChoice> ForcedScale(const char* forced);
 // within 1..3); else 1. A null or empty setting is one that is not there.
 TScaleChoice ChooseScale(const char* forced, std::string_view xResources, const char* gdkScale);
 
-// The main window's client area at scale 1 (app/jeu.layout), the largest
+// The main window's client area at scale 1 (app/main_window.layout), the largest
 // window the game opens: on Windows the scale is one at which it fits.
 constexpr int32_t kMainClientWidth = 652, kMainClientHeight = 423;
 

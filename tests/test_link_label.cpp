@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "app/jeu.h"
+#include "app/main_window.h"
 #include "app/program.h"
-#include "controls/UrlLabel.h"
+#include "controls/link_label.h"
 #include "fixture.h"
 #include "platform/ui/clipboard.h"
 #include "platform/ui/hints.h"
