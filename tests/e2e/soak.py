@@ -202,10 +202,17 @@ class SoakPlayer(Player):
 
     def rest_on_link(self):
         # From elsewhere: after a press on the link its hint waits for the pointer to leave it.
+        # Windows (and Wine) give a window the pointer's latest place when it next looks: a
+        # move away and back made while the program still waits on the shell after a click
+        # on the link reaches it as no move at all. The rest then begins again, more slowly.
         cx, cy = self.link_centre()
-        self.s.move(self.x + 60, self.y + 60)
-        self.s.move(cx - 3, cy)
-        self.s.move(cx, cy)
+        for pause in (0.1, 1.0):
+            self.s.move(self.x + 60, self.y + 60)
+            time.sleep(pause)
+            self.s.move(cx - 3, cy)
+            self.s.move(cx, cy)
+            if pause == 0.1 and self.answered(self.popups):
+                break
         self.s.wait_until(self.popups, TIMEOUT, what="the link's hint")
         self.s.move(self.x + 60, self.y + 60)
         self.s.wait_until(lambda: not self.popups(), TIMEOUT, what="the hint to go")
