@@ -203,16 +203,14 @@ class SoakPlayer(Player):
     def rest_on_link(self):
         # From elsewhere: after a press on the link its hint waits for the pointer to leave it.
         # Windows (and Wine) give a window the pointer's latest place when it next looks: a
-        # move away and back made while the program still waits on the shell after a click
-        # on the link reaches it as no move at all. The rest then begins again, more slowly.
+        # move away and back, made while the program still waits on the shell after a click
+        # on the link (up to a second or so under Wine), would reach it as no move at all.
         cx, cy = self.link_centre()
-        for pause in (0.1, 1.0):
-            self.s.move(self.x + 60, self.y + 60)
-            time.sleep(pause)
-            self.s.move(cx - 3, cy)
-            self.s.move(cx, cy)
-            if pause == 0.1 and self.answered(self.popups):
-                break
+        self.s.move(self.x + 60, self.y + 60)
+        if self.recent and self.recent[-1] == "link clicked":
+            time.sleep(2.0)
+        self.s.move(cx - 3, cy)
+        self.s.move(cx, cy)
         self.s.wait_until(self.popups, TIMEOUT, what="the link's hint")
         self.s.move(self.x + 60, self.y + 60)
         self.s.wait_until(lambda: not self.popups(), TIMEOUT, what="the hint to go")
