@@ -67,8 +67,10 @@ window.S = {
 """ % (CLIENT[0], CLIENT[1], CLIENT[0], ROWS, COLS, BOARD[0], CELL_W, FRAME, BOARD[1], CELL_H, FRAME,
        CELL_W, FRAME, CELL_H, FRAME)
 # The page's address opener, counted and stood in for: no tab is opened.
-OPENER = ("window.OPENED = []; window.open = function(url) { OPENED.push(String(url));"
-          " return {set opener(v) {}, get opener() { return null; }}; }")
+# Counted, not kept: a list of every address would grow the heap the soak watches.
+OPENER = ("window.OPENED = 0; window.WRONG = []; window.open = function(url) { ++OPENED;"
+          " if (String(url) !== %r) WRONG.push(String(url));"
+          " return {set opener(v) {}, get opener() { return null; }}; }" % ADDRESS)
 
 
 class SoakPlayer(Player):
@@ -242,11 +244,11 @@ class Soak:
         x, y = self.link(self.rng.randrange(-30, 30))
         self.p.click(x, y)
         self.last_link_click = time.monotonic()
-        if not self.answered("OPENED.length > %d" % self.links):
+        if not self.answered("OPENED > %d" % self.links):
             self.lose("the click on the link")
             time.sleep(DOUBLE_CLICK)
             self.p.click(x, y + 1)
-            self.p.wait_until("OPENED.length > %d" % self.links, what="the address opened on the second click",
+            self.p.wait_until("OPENED > %d" % self.links, what="the address opened on the second click",
                               timeout=TIMEOUT)
         self.links += 1
         self.note("link clicked")
@@ -368,15 +370,15 @@ def main():
                 soak.game()
                 games += 1
                 soak.play_again(games)
-            opened = page.eval("OPENED")
+            opened, wrong = page.eval("OPENED"), page.eval("WRONG")
             print("soak: %d games, %d link clicks, %d clicks lost in %.0f s" % (games, soak.links, len(soak.lost),
                                                                                time.monotonic() - start))
             print("soak: at each new game, JS heap (KiB) %s; program's memory (KiB) %s; DOM nodes %s; listeners %s"
                   % ([m["heap"] // 1024 for m in marks], [m["wasm"] // 1024 for m in marks],
                      [m["nodes"] for m in marks], [m["listeners"] for m in marks]), flush=True)
             check(not soak.lost, "%d clicks lost (seed %d):\n%s" % (len(soak.lost), args.seed, "\n".join(soak.lost)))
-            check(opened == [ADDRESS] * soak.links, "%d link clicks opened %d addresses: %s"
-                  % (soak.links, len(opened), opened[-3:]))
+            check(opened == soak.links and not wrong, "%d link clicks opened %d addresses, of which wrong: %s"
+                  % (soak.links, opened, wrong[:3]))
             if len(marks) > 2:
                 check(max(m["heap"] for m in marks[2:]) <= marks[1]["heap"] + HEAP_SLACK,
                       "the JS heap grew: %s KiB" % [m["heap"] // 1024 for m in marks])
