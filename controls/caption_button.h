@@ -62,6 +62,17 @@ class TCustBtn : public plat::TCustomControl {
 
  private:
   void PaintCaption();
+  // The caption's box (the cover's, with the one-pixel passes around it).
+  plat::TRect CaptionBox();
+  // The blink asks for the caption alone to be painted again.
+  void InvalidateCaption();
+  // What drawing the caption decides of the blink: for an enabled blinking
+  // button the shown phase is timed (HideTimer runs), for a disabled one not.
+  // It runs wherever the caption is drawn anew for a reason of the button's
+  // own (a tick, a change of ClignoText or Enabled) and at every paint of
+  // more than the caption, so a full paint in the hidden phase starts the
+  // next shown phase's countdown.
+  void CaptionDrawnRule();
   void HideTick();
   void ShowTick();
   void FocusChanged(plat::TControl* focused);

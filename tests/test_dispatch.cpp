@@ -1,4 +1,5 @@
 // Mouse dispatch, painting and ownership rules of the platform, driven through its own event path.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -387,18 +388,17 @@ TEST_F(PaintTest, ParentNeverPaintsOverItsWindowedChild) {
   EXPECT_TRUE(Child->HitTest(10, 10));
 }
 
-TEST_F(PaintTest, CanvasOutsideAPaintDrawsStraightToTheWindowClippedToTheControl) {
+// Painting is the one way to the screen: a control's canvas draws only in
+// its paint, and drawing on it at any other time changes and sends nothing.
+TEST_F(PaintTest, CanvasOutsideAPaintDrawsNothing) {
   Backend.Window(Form->WindowId())->Presented.clear();
+  const TPixel before = ScreenPixel(Form, 12, 12);
   P->Canvas().Brush().SetColor(clWhite);
   P->Canvas().FillRect({-20, -20, 30, 30});
   App->ProcessMessages();
-  EXPECT_EQ(ScreenPixel(Form, 12, 12), RGBPixel(255, 255, 255));
-  EXPECT_EQ(ScreenPixel(Form, 8, 8), RGBPixel(0, 0, 128));  // outside the control
-  EXPECT_EQ(ScreenPixel(Form, 17, 17), RGBPixel(255, 255, 255));  // over the windowless child too
-  auto& sent = Backend.Window(Form->WindowId())->Presented;
-  int f = Form->FrameWidth();
-  ASSERT_EQ(sent.size(), 1u);
-  EXPECT_EQ(sent[0], (TRect{10 + f, 10 + f, 40 + f, 40 + f}));
+  EXPECT_EQ(ScreenPixel(Form, 12, 12), before);
+  EXPECT_NE(before, RGBPixel(255, 255, 255));
+  EXPECT_TRUE(Backend.Window(Form->WindowId())->Presented.empty());
 }
 
 TEST_F(PaintTest, HiddenFormIsNotPaintedAndIsRestoredWhenShownAgain) {
@@ -526,6 +526,37 @@ TEST_F(HeadlessTest, MainFormCloseEndsTheApplicationOtherFormsHide) {
   EXPECT_FALSE(App->Terminated());
   DesktopClose(main);
   EXPECT_TRUE(App->Terminated());
+}
+
+// A top-level window that gives way to another stays on the screen until
+// the other shows, in the same paint pass, so the program always has a window
+// up; with nothing to give way to it goes at the end of the pass. Shown again
+// first, it stays.
+TEST_F(HeadlessTest, AWindowHandsOverToTheOneThatTakesItsPlace) {
+  TForm* main = MakeForm();
+  TForm* other = MakeForm();
+  main->Show();
+  App->ProcessMessages();
+  auto shown = [&](TForm* f) { return Backend.Window(f->WindowId()) && Backend.Window(f->WindowId())->Visible; };
+  struct Step {
+    const char* name;
+    std::function<void()> act;
+    bool mainShownBefore, mainShownAfter, otherShownAfter;
+  };
+  const Step steps[] = {
+      {"the main window gives way", [&] { main->Hide(); other->Show(); }, true, false, true},
+      {"and takes it back", [&] { other->Hide(); main->Show(); }, false, true, false},
+      {"hidden and shown again at once", [&] { main->Hide(); main->Show(); }, true, true, false},
+      {"hidden with nothing after it", [&] { main->Hide(); }, true, false, false},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.name);
+    s.act();
+    EXPECT_EQ(shown(main), s.mainShownBefore) << "before the paint pass";
+    App->ProcessMessages();
+    EXPECT_EQ(shown(main), s.mainShownAfter);
+    EXPECT_EQ(shown(other), s.otherShownAfter);
+  }
 }
 
 // With the main form hidden, closing the last window on the screen ends the

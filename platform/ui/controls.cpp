@@ -250,20 +250,12 @@ void TControl::Click() { Fire(OnClick, this); }
 
 void TControl::DblClick() { Fire(OnDblClick, this); }
 
-// ---- TControlCanvas ----
-
-void TControlCanvas::CreateHandle() {
-  if (Application) Application->BindCanvas(this, FControl);
-}
-
 // ---- TGraphicControl ----
 
 TGraphicControl::TGraphicControl(TComponent* AOwner)
-    : TControl(AOwner), FCanvas(std::make_unique<TControlCanvas>(this)) {}
+    : TControl(AOwner), FCanvas(std::make_unique<TCanvas>()) {}
 
-TGraphicControl::~TGraphicControl() {
-  if (Application) Application->CanvasDestroyed(FCanvas.get());
-}
+TGraphicControl::~TGraphicControl() = default;
 
 // ---- TWinControl ----
 
@@ -464,11 +456,9 @@ void TWinControl::SetBounds(int32_t left, int32_t top, int32_t width, int32_t he
 // ---- TCustomControl ----
 
 TCustomControl::TCustomControl(TComponent* AOwner)
-    : TWinControl(AOwner), FCanvas(std::make_unique<TControlCanvas>(this)) {}
+    : TWinControl(AOwner), FCanvas(std::make_unique<TCanvas>()) {}
 
-TCustomControl::~TCustomControl() {
-  if (Application) Application->CanvasDestroyed(FCanvas.get());
-}
+TCustomControl::~TCustomControl() = default;
 
 TForm* GetParentForm(const TControl* control) {
   const TControl* top = control;

@@ -46,19 +46,6 @@ enum TControlStateFlag : uint32_t {
 
 enum TAlign : uint8_t { alNone, alTop, alBottom, alLeft, alRight, alClient };
 
-// The canvas of a control: bound by the platform for a paint, and bound to
-// the control's window when used outside one.
-class TControlCanvas : public TCanvas {
- public:
-  explicit TControlCanvas(class TControl* control) : FControl(control) {}
-
- protected:
-  void CreateHandle() override;
-
- private:
-  class TControl* FControl;
-};
-
 class TControl : public TComponent {
  public:
   explicit TControl(TComponent* AOwner);
@@ -201,7 +188,9 @@ class TGraphicControl : public TControl {
   virtual void Paint() {}
 
  private:
-  std::unique_ptr<TControlCanvas> FCanvas;
+  // Bound by the platform for the control's paints; outside one it draws nothing:
+  // a control that must look different invalidates and is painted.
+  std::unique_ptr<TCanvas> FCanvas;
 };
 
 // A control with a window: its own update region, focus, children.
@@ -304,7 +293,9 @@ class TCustomControl : public TWinControl {
   void PaintWindow() override { Paint(); }
 
  private:
-  std::unique_ptr<TControlCanvas> FCanvas;
+  // Bound by the platform for the control's paints; outside one it draws nothing:
+  // a control that must look different invalidates and is painted.
+  std::unique_ptr<TCanvas> FCanvas;
 };
 
 // The form that holds a control (the top of its parents, if it is a form).
