@@ -309,8 +309,9 @@ def main():
                     games += 1
                     p.play_again(main_win)
                 lines = read(log).splitlines()
-                print("soak: %d games, %d link clicks, %d clicks lost in %.0f s; VmRSS (KiB) at each new game: %s"
-                      % (games, p.links, len(p.lost), time.monotonic() - start, rss), flush=True)
+                print("soak: %d games, %d link clicks (the opener called %d times), %d clicks lost in %.0f s; "
+                      "VmRSS (KiB) at each new game: %s"
+                      % (games, p.links, len(lines), len(p.lost), time.monotonic() - start, rss), flush=True)
                 check(s.running(), "the program died: %s" % s.stderr())
                 check(not p.lost, "%d clicks lost (seed %d):\n%s" % (len(p.lost), args.seed, "\n".join(p.lost)))
                 check(lines == ["1 [%s]" % ADDRESS] * p.links,

@@ -142,9 +142,11 @@ class Soak:
         check(not self.errors, "errors in the page after: %s\n%s" % ("; ".join(self.recent), "\n".join(self.errors)))
 
     def answered(self, expression):
+        """Whether the page's expression (or a function of none) comes true within ANSWER seconds."""
+        test = expression if callable(expression) else lambda: self.p.eval(expression)
         end = time.monotonic() + ANSWER
         while time.monotonic() < end:
-            if self.p.eval(expression):
+            if test():
                 return True
             time.sleep(0.02)
         return False
@@ -244,12 +246,16 @@ class Soak:
         x, y = self.link(self.rng.randrange(-30, 30))
         self.p.click(x, y)
         self.last_link_click = time.monotonic()
-        if not self.answered("OPENED > %d" % self.links):
+        # The count is compared here: an expression of the page's made anew for each click
+        # would be a script of its own, kept by the page's engine for a while.
+        if not self.answered(lambda: self.p.eval("OPENED") > self.links):
             self.lose("the click on the link")
             time.sleep(DOUBLE_CLICK)
             self.p.click(x, y + 1)
-            self.p.wait_until("OPENED > %d" % self.links, what="the address opened on the second click",
-                              timeout=TIMEOUT)
+            end = time.monotonic() + TIMEOUT
+            while self.p.eval("OPENED") <= self.links:
+                check(time.monotonic() < end, "the address not opened on the second click")
+                time.sleep(0.02)
         self.links += 1
         self.note("link clicked")
 
