@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/core/utf8.h"
+#include "platform/ui/access.h"
 
 namespace controls {
 
@@ -265,6 +266,27 @@ void TCustBtn::KeyUp(uint16_t& Key, TShiftState Shift) {
 void TCustBtn::Click() {
   if (TForm* form = GetParentForm(this)) form->SetModalResult(FModalResult);
   TCustomControl::Click();
+}
+
+// ---- a screen reader's view ----
+
+void TCustBtn::DescribeAccess(TAccessList& list, uint32_t parent) {
+  uint32_t states = 0;
+  if (!Enabled()) states |= asDisabled;
+  else if (TabStop()) states |= asFocusable;
+  if (Focused()) states |= asFocused;
+  if (FPressed) states |= asPressed;
+  list.Add(*this, AccessId(), parent, TAccessRole::Button, SpokenCaption(Caption()), states, ClientRect(), "Appuyer");
+}
+
+void TCustBtn::AccessAction(uint32_t) {
+  if (!Enabled()) return;
+  SetFocus();
+  Click();
+}
+
+void TCustBtn::AccessFocus(uint32_t) {
+  if (CanFocus()) SetFocus();
 }
 
 // ---- painting ----

@@ -54,6 +54,10 @@ class TCustBtn : public plat::TCustomControl {
   void KeyDown(uint16_t& Key, plat::TShiftState Shift) override;
   void KeyUp(uint16_t& Key, plat::TShiftState Shift) override;
   void Click() override;
+  // A push button: its action is a press, as Space gives it.
+  void DescribeAccess(plat::TAccessList& list, uint32_t parent) override;
+  void AccessAction(uint32_t node) override;
+  void AccessFocus(uint32_t node) override;
 
   static const plat::TClassInfo& ClassInfo();
 

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <exception>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -95,6 +96,13 @@ class TApplication : public TComponent {
   void ControlDestroyed(TControl* c) { FRouter.ControlDestroyed(c); }
   void UpdateCursor() { FRouter.UpdateCursor(); }
 
+  // Accessibility, when the back end wants it: each shown window's objects
+  // described anew and what changed handed on (after every paint pass, and
+  // at once when a move must reach the reader before it is judged).
+  void UpdateAccess();
+  // A sentence for the reader, from a control's window.
+  void Announce(const TControl* from, std::string_view text);
+
   // Hides a form's window. A top-level window hands over: it stays up until
   // the paint pass that shows the window taking its place, or until the loop
   // would wait, so that the program always has a window up and the desktop
@@ -143,6 +151,12 @@ class TApplication : public TComponent {
   TPixel FIconKey = 0;
   bool FHaveIcon = false;
   std::vector<TWindowId> FHidesDue;
+  // What each window last told the back end: its objects and the focused one.
+  struct TAccessShown {
+    std::vector<TAccessNode> Nodes;
+    uint32_t Focus = 0;
+  };
+  std::map<const TForm*, TAccessShown> FAccessShown;
   bool FPointerHeld = false;
   std::unique_ptr<TScreen> FScreen;
   TTimerQueue FTimers;

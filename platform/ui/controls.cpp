@@ -248,6 +248,17 @@ void TControl::MouseMove(TShiftState Shift, int32_t X, int32_t Y) {
 
 void TControl::Click() { Fire(OnClick, this); }
 
+uint32_t TControl::AccessId(uint32_t count) {
+  // Ids are the application's: a window's objects keep theirs for its life.
+  static uint32_t next = 1;
+  if (!FAccessBase) {
+    FAccessBase = next;
+    FAccessCount = count;
+    next += count;
+  }
+  return FAccessBase;
+}
+
 void TControl::DblClick() { Fire(OnDblClick, this); }
 
 // ---- TGraphicControl ----
@@ -283,6 +294,11 @@ void TWinControl::RemoveControl(TControl* c) {
   if (it != FControls.end()) FControls.erase(it);
   auto t = std::find(FTabList.begin(), FTabList.end(), c);
   if (t != FTabList.end()) FTabList.erase(t);
+}
+
+void TWinControl::DescribeAccess(TAccessList& list, uint32_t parent) {
+  for (TControl* c : FControls)
+    if (c->Visible()) c->DescribeAccess(list, parent);
 }
 
 TControl* TWinControl::ControlAtPos(int32_t x, int32_t y, bool allowDisabled) const {

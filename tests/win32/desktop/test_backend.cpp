@@ -545,8 +545,9 @@ TEST_F(Win32BackendTest, AnAddressThatCannotBeOpenedFailsWithoutTheShellsOwnBox)
 }
 
 // At the end of a game the end window takes over: shown before the main
-// window hides, so the program never has no window up, and in the taskbar and
-// Alt+Tab under the program's name and icon though it has no caption bar.
+// window hides, so the program never has no window up, with the keyboard, and
+// in the taskbar and Alt+Tab under the program's name and icon though it has
+// no caption bar.
 TEST_F(Win32GameTest, TheEndWindowShowsBeforeTheMainWindowHidesUnderTheProgramsNameAndIcon) {
   static HWND main = nullptr;
   static int hiddenWithNothingUp = -1;
@@ -582,6 +583,8 @@ TEST_F(Win32GameTest, TheEndWindowShowsBeforeTheMainWindowHidesUnderTheProgramsN
   for (HWND w = FindWindowW(L"Mirandelle", nullptr); w; w = FindWindowExW(nullptr, w, L"Mirandelle", nullptr))
     if (w != Main && IsWindowVisible(w)) end = w;
   ASSERT_NE(end, nullptr);
+  // The window shown takes the keyboard.
+  EXPECT_EQ(GetForegroundWindow(), end);
   wchar_t title[64] = L"";
   GetWindowTextW(end, title, 64);
   EXPECT_STREQ(title, L"Mirandelle");
