@@ -714,8 +714,25 @@ def rescale_end_window(browser):
     page.wait_until("!T.main().hidden && !T.shown(%d, %d)" % END, what="a new game after the density changed")
 
 
+def reduced_motion(browser):
+    """A player whose browser asks for less motion (prefers-reduced-motion)
+    sees "Rejouer une partie" still on the end window: red in its middle at
+    every look through three blink phases' time."""
+    page = open_page(browser, width=800, height=600)
+    page.send("Emulation.setEmulatedMedia", features=[{"name": "prefers-reduced-motion", "value": "reduce"}])
+    Player(page).play()
+    page.wait_until(end_window_shown(page), what="the end window")
+    red = ("(c => { const k = c.width / %d, d = c.getContext('2d').getImageData((3 + 57) * k, (3 + 200) * k, 125 * k, 18 * k).data;"
+           " let n = 0; for (let i = 0; i < d.length; i += 4) n += d[i] > 150 && d[i + 1] < 90 && d[i + 2] < 90; return n; })"
+           "(T.shown(%d, %d))" % (END[0], END[0], END[1]))
+    start = time.time()
+    while time.time() - start < 1.6:
+        check(page.eval(red) > 5, "the caption blinked for a player who asked for less motion")
+        time.sleep(0.05)
+
+
 SCENARIOS = [first_frame, scale_2, rescale, rescale_end_window, play_mouse, play_touch, tap_no_flash, touch_hold,
-             play_keyboard, drag_out, second_button, link, hint_leaves, menu_closes, link_cursor]
+             play_keyboard, drag_out, second_button, link, hint_leaves, menu_closes, link_cursor, reduced_motion]
 
 
 def main():

@@ -173,6 +173,11 @@ mergeInto(LibraryManager.library, {
   // The scale the page chose for its art (page.js), which the windows are drawn at.
   web_device_scale: function() { return Module['deviceScale'] || 1; },
 
+  // The player asked the browser (or the system under it) for less motion.
+  web_reduced_motion: function() {
+    return typeof matchMedia === 'function' && matchMedia('(prefers-reduced-motion: reduce)').matches ? 1 : 0;
+  },
+
   web_listen__deps: ['$Web'],
   web_listen: function(on) {
     Web.ensureStage();

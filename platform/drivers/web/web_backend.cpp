@@ -36,6 +36,7 @@ void web_set_timeout(double ms);
 void web_listen(int on);
 void web_ended();
 int web_device_scale();
+int web_reduced_motion();
 }
 
 namespace plat {
@@ -51,6 +52,7 @@ class TWebBackend : public TBackend {
  public:
   uint64_t NowMs() override { return uint64_t(emscripten_get_now()); }
   int32_t DisplayScale() override { return std::clamp(web_device_scale(), 1, 3); }
+  bool ReducedMotion() override { return web_reduced_motion() != 0; }
 
   bool PollEvent(TInputEvent& e) override {
     if (FQueue.empty()) return false;
