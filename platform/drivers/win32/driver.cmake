@@ -60,4 +60,10 @@ function(driver_tests)
   add_test(NAME win32_backend COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/win32/on_display.py
     $<TARGET_FILE:mirandelle_win32_tests>)
   set_tests_properties(win32_backend PROPERTIES LABELS e2e TIMEOUT 300 RUN_SERIAL TRUE)
+
+  # The random soak of the real program, as on Linux, under Wine.
+  add_test(NAME e2e_soak COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/e2e/soak.py
+    --seconds ${MIRANDELLE_SOAK_SECONDS})
+  set_tests_properties(e2e_soak PROPERTIES LABELS e2e TIMEOUT 600 RUN_SERIAL TRUE
+    ENVIRONMENT "MIRANDELLE_BIN=$<TARGET_FILE:mirandelle>;MIRANDELLE_BUILD=${CMAKE_BINARY_DIR}")
 endfunction()
