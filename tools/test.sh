@@ -4,9 +4,13 @@
 # the unit tests and the random-input soak under AddressSanitizer and
 # UndefinedBehaviorSanitizer, the Windows programs, cross-built (the x64 one
 # with its unit and end-to-end tests under Wine, the x86 one checked as a
-# file), the page for the browser with its tests in headless chromium and its
-# unit tests (under node, and in chromium those that draw text), and a
-# second build of the release artefacts elsewhere, which must be the same bytes.
+# file, its test programs compiled and, when the emulated x86 machine's image
+# is already kept, its unit tests run there), the page for the browser with
+# its tests in headless chromium and its unit tests (under node, and in
+# chromium those that draw text), and a second build of the release
+# artefacts elsewhere, which must be the same bytes.
+# A stage alone: tools/test.sh x86 runs every test of the 32-bit program in
+# the emulated machine, making its image first if need be (tools/x86/run.sh).
 #
 # Work that needs the processor runs in the background, at a low priority,
 # beside the foreground's, which mostly waits for an X server: the Windows
@@ -20,6 +24,11 @@
 # run, which they print; the README's Soaks section has the long forms.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+case "${1:-}" in
+  x86) exec tools/x86/run.sh ;;
+  "") ;;
+  *) echo "usage: tools/test.sh [x86]" >&2; exit 2 ;;
+esac
 jobs="$(nproc)"
 soak_seconds="${MIRANDELLE_SOAK_SECONDS:-20}"
 
@@ -126,16 +135,23 @@ phase "release: install and package"
 
 await windows
 # The x86 program: this machine cannot run 32-bit code (nor Wine's, which would
-# break the x64 tests), so it is built, every 32-bit mistake an error, and
-# checked as a file; the x64 tests run the same source. Then the page, and the
-# release artefacts built again elsewhere, which must be the same bytes (the
-# Linux program is compiled a second time).
-background others 10 bash -c "
+# break the x64 tests), so it is built with its test programs, every 32-bit
+# mistake an error, and checked as a file; then, only where the emulated
+# machine's image is already kept (tools/test.sh x86 makes it), its unit
+# tests run there at the lowest priority, on one processor, for at most 5
+# minutes: a failed test fails the run, time running out does not.
+background x86 10 bash -c "
   set -euo pipefail
   cmake -S . -B build-win32 -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-i686.cmake -DCMAKE_BUILD_TYPE=Release \
-    -DMIRANDELLE_TESTS=OFF >/dev/null
-  cmake --build build-win32 -j$jobs --target mirandelle
+    -DMIRANDELLE_TESTS=ON >/dev/null
+  cmake --build build-win32 -j$jobs --target mirandelle mirandelle_tests mirandelle_rules_tests \
+    mirandelle_alloc_tests mirandelle_win32_tests
   /usr/bin/python3 tests/win32/check_program.py --arch x86 build-win32/mirandelle.exe
+  nice -n 9 tools/x86/run.sh --kept-image-only"
+# The page, and the release artefacts built again elsewhere, which must be the
+# same bytes (the Linux program is compiled a second time).
+background others 10 bash -c "
+  set -euo pipefail
   MIRANDELLE_TESTS=ON tools/build-web.sh
   tools/check_reproducible.sh build build-win"
 
@@ -153,3 +169,4 @@ phase "browser: the unit tests under node and in headless chromium, the page in 
 (cd build-web && ctest --output-on-failure -R '^web_unit_')
 MIRANDELLE_WEB=build-web/site /usr/bin/python3 tests/web/test_page.py
 MIRANDELLE_WEB=build-web/site /usr/bin/python3 tests/web/test_start.py
+await x86
