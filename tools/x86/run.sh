@@ -151,7 +151,14 @@ for t in $unit_tests $display_tests $required_e2e $optional_e2e; do
     seconds="$(cat "$f.seconds" 2>/dev/null || echo "?")"
     case "$status" in
       0) verdict="passed ($seconds s)" ;;
-      skipped) verdict="not run: $(cat "$f.log")" ;;
+      skipped)
+        # Only the optional ones may be left out for time.
+        if [ "$optional_e2e" != "${optional_e2e/$t/}" ]; then
+          verdict="not run: $(cat "$f.log")"
+        else
+          verdict="FAILED: not run, $(cat "$f.log")"
+        fi
+        ;;
       124 | 137)
         if [ -n "$kept_only" ]; then
           verdict="not run: not ended within the quick run's time ($seconds s)"
