@@ -1,12 +1,12 @@
 // The program's start-up.
 #include "program.h"
 
-#include "board/Memogam.h"
-#include "controls/CustBtn.h"
-#include "controls/ProCtrls.h"
-#include "controls/UrlLabel.h"
-#include "fin.h"
-#include "jeu.h"
+#include "board/memory_board.h"
+#include "controls/caption_button.h"
+#include "controls/effect_label.h"
+#include "controls/link_label.h"
+#include "end_window.h"
+#include "main_window.h"
 #include "platform/ui/layout.h"
 #include "platform/ui/menus.h"
 

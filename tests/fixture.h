@@ -40,12 +40,14 @@ class HeadlessTest : public ::testing::Test {
     return {o.X + (frame + x) * s, o.Y + (frame + y) * s};
   }
 
-  // A mouse event at client coordinates of a shown form.
+  // A mouse event at client coordinates of a shown form, as a display reports it.
   plat::TInputEvent MouseEvent(plat::TInputEvent::TKind kind, plat::TForm* f, int32_t x, int32_t y, int button, uint32_t shift = 0) {
     plat::TInputEvent e;
     e.Kind = kind;
     e.Window = f->WindowId();
-    plat::TPoint s = ScreenOf(f, x, y);
+    plat::TPoint s = ScreenOf(f, x, y), o = Backend.WindowPosition(f->WindowId());
+    e.X = s.X - o.X;
+    e.Y = s.Y - o.Y;
     e.ScreenX = s.X;
     e.ScreenY = s.Y;
     e.Button = uint8_t(button);

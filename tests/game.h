@@ -1,8 +1,8 @@
 // The program's own windows on the headless back end, for the tests of the whole game.
 #pragma once
 
-#include "app/fin.h"
-#include "app/jeu.h"
+#include "app/end_window.h"
+#include "app/main_window.h"
 #include "app/program.h"
 #include "platform/ui/forms.h"
 

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "app/jeu.h"
+#include "app/main_window.h"
 #include "app/program.h"
-#include "board/Memogam.h"
+#include "board/memory_board.h"
 #include "fixture.h"
 
 namespace {

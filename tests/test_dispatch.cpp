@@ -1,4 +1,5 @@
 // Mouse dispatch, painting and ownership rules of the platform, driven through its own event path.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -526,6 +527,37 @@ TEST_F(HeadlessTest, MainFormCloseEndsTheApplicationOtherFormsHide) {
   EXPECT_FALSE(App->Terminated());
   DesktopClose(main);
   EXPECT_TRUE(App->Terminated());
+}
+
+// A top-level window that gives way to another stays on the screen until
+// the other shows, in the same paint pass, so the program always has a window
+// up; with nothing to give way to it goes at the end of the pass. Shown again
+// first, it stays.
+TEST_F(HeadlessTest, AWindowHandsOverToTheOneThatTakesItsPlace) {
+  TForm* main = MakeForm();
+  TForm* other = MakeForm();
+  main->Show();
+  App->ProcessMessages();
+  auto shown = [&](TForm* f) { return Backend.Window(f->WindowId()) && Backend.Window(f->WindowId())->Visible; };
+  struct Step {
+    const char* name;
+    std::function<void()> act;
+    bool mainShownBefore, mainShownAfter, otherShownAfter;
+  };
+  const Step steps[] = {
+      {"the main window gives way", [&] { main->Hide(); other->Show(); }, true, false, true},
+      {"and takes it back", [&] { other->Hide(); main->Show(); }, false, true, false},
+      {"hidden and shown again at once", [&] { main->Hide(); main->Show(); }, true, true, false},
+      {"hidden with nothing after it", [&] { main->Hide(); }, true, false, false},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.name);
+    s.act();
+    EXPECT_EQ(shown(main), s.mainShownBefore) << "before the paint pass";
+    App->ProcessMessages();
+    EXPECT_EQ(shown(main), s.mainShownAfter);
+    EXPECT_EQ(shown(other), s.otherShownAfter);
+  }
 }
 
 // With the main form hidden, closing the last window on the screen ends the

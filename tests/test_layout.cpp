@@ -213,10 +213,7 @@ TEST_F(CanvasTest, BlockCopyFromAMemoryContext) {
   src.SetSize(10, 10);
   src.Canvas().Brush().SetColor(clBlue);
   src.Canvas().FillRect({0, 0, 10, 10});
-  HDC mem = CreateCompatibleDC(C->Handle());
-  SelectObject(mem, &src);
-  EXPECT_TRUE(BitBlt(C->Handle(), 15, 15, 10, 10, mem, 5, 5, SRCCOPY));
-  DeleteDC(mem);
+  C->CopyFrom(src.Canvas(), Bounds(5, 5, 10, 10), 15, 15);
   EXPECT_EQ(Bmp.Surface().At(15, 15), RGBPixel(0, 0, 255));
   EXPECT_EQ(Bmp.Surface().At(19, 19), RGBPixel(0, 0, 255));
   EXPECT_EQ(Bmp.Surface().At(14, 15), RGBPixel(255, 255, 255));

@@ -265,6 +265,41 @@ TEST_F(MenuTest, AClickOutsideOnlyClosesTheMenu) {
   EXPECT_EQ(Backend.WindowPosition(w->WindowId()), ScreenOf(Form, 60, 70));
 }
 
+// While a menu is up every press on the screen comes to the program (the
+// display holds the pointer for it where its windows would not get them): one
+// outside every window only closes the menu, its release goes nowhere, and
+// the hold lasts until that button is up.
+TEST_F(MenuTest, ThePointerIsHeldWhileTheMenuIsUpAndUntilAPressOutsideEnds) {
+  EXPECT_FALSE(Backend.PointerHeld);
+  Open(60, 70);
+  EXPECT_TRUE(Backend.PointerHeld);
+  std::vector<std::string> heard;
+  Other->OnMouseDown = [&](TObject*, TMouseButton, TShiftState, int32_t, int32_t) { heard.push_back("down"); };
+  Other->OnMouseUp = [&](TObject*, TMouseButton, TShiftState, int32_t, int32_t) { heard.push_back("up"); };
+  auto outside = [&](TInputEvent::TKind kind) {
+    TInputEvent e;
+    e.Kind = kind;
+    e.ScreenX = 900;
+    e.ScreenY = 700;
+    Backend.Push(e);
+    App->ProcessMessages();
+  };
+  outside(TInputEvent::MouseDown);
+  EXPECT_FALSE(Menu->IsOpen());
+  EXPECT_TRUE(Backend.PointerHeld) << "its release must come back too";
+  outside(TInputEvent::MouseUp);
+  EXPECT_FALSE(Backend.PointerHeld);
+  EXPECT_TRUE(heard.empty());
+  // A menu chosen from leaves nothing held either.
+  Open(60, 70);
+  const TPoint at = ItemCentre(0);
+  Click(MenuWindow(), at.X, at.Y);
+  EXPECT_EQ(Chosen, std::vector<std::string>{"Un"});
+  EXPECT_FALSE(Backend.PointerHeld);
+  Click(Form, 200, 40);
+  EXPECT_EQ(heard, (std::vector<std::string>{"down", "up"}));
+}
+
 TEST_F(MenuTest, NoMenuOpensWithoutAutoPopupOrWithoutEntriesOrOverAControlWithout) {
   Menu->SetAutoPopup(false);
   Click(Form, 40, 40, 1);

@@ -7,8 +7,8 @@
 #include <utility>
 #include <vector>
 
-#include "board/Memogam.h"
-#include "controls/UrlLabel.h"
+#include "board/memory_board.h"
+#include "controls/link_label.h"
 #include "fixture.h"
 #include "game.h"
 #include "platform/ui/hints.h"
@@ -115,10 +115,7 @@ const std::vector<TDrawCase>& DrawCases() {
          b.Canvas().Brush().SetColor(clOlive);
          b.Canvas().FillRect({0, 0, 6, 6});
          b.Canvas().SetPixel(4, 4, clFuchsia);
-         HDC mem = CreateCompatibleDC(c.Handle());
-         SelectObject(mem, &b);
-         BitBlt(c.Handle(), 12, 12, 6, 6, mem, 2, 2, SRCCOPY);
-         DeleteDC(mem);
+         c.CopyFrom(b.Canvas(), Bounds(2, 2, 6, 6), 12, 12);
        }},
   };
   return cases;

@@ -1,5 +1,5 @@
 // The main window comes up from its stored layout with a full deal.
-#include "app/jeu.h"
+#include "app/main_window.h"
 #include "app/program.h"
 #include "fixture.h"
 

@@ -54,4 +54,11 @@ constexpr TCursor crIBeam = -4;
 constexpr TCursor crHourGlass = -11;
 constexpr TCursor crHandPoint = -21;
 
+// The cursors every system has, which a back end shows for the system's own
+// cursor ids: the one rule of which id means which, in one place.
+enum class TStandardCursor : uint8_t { Arrow, Hand, IBeam, Cross, Wait, Blank };
+constexpr int kStandardCursorCount = 6;
+// Any other id shows the arrow.
+TStandardCursor StandardCursorOf(TCursor index);
+
 }  // namespace plat

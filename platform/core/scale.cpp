@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <optional>
 
@@ -65,6 +66,17 @@ std::optional<TScaleChoice> ForcedScale(const char* forced) {
     choice.Complaint = "mirandelle: MIRANDELLE_SCALE vaut \"" + Shown(forced) +
                        "\" au lieu de 1, 2 ou 3 ; le jeu s'affiche à l'échelle 1";
   return choice;
+}
+
+std::optional<int32_t> PlayerScale() {
+  auto choice = ForcedScale(std::getenv("MIRANDELLE_SCALE"));
+  if (!choice) return std::nullopt;
+  static bool said = false;
+  if (!choice->Complaint.empty() && !said) {
+    said = true;
+    std::fprintf(stderr, "%s\n", choice->Complaint.c_str());
+  }
+  return choice->Scale;
 }
 
 TScaleChoice ChooseScale(const char* forced, std::string_view xResources, const char* gdkScale) {

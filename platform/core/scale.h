@@ -21,12 +21,16 @@ struct TScaleChoice {
 // or 3, or anything else refused with a complaint and S = 1.
 std::optional<TScaleChoice> ForcedScale(const char* forced);
 
+// The player's MIRANDELLE_SCALE from the environment (ForcedScale's answer):
+// nothing when it is not set. A refused value is said on standard error, once.
+std::optional<int32_t> PlayerScale();
+
 // S on Linux from, in order: the player's MIRANDELLE_SCALE; the X resources'
 // Xft.dpi (round(dpi / 96), kept within 1..3); GDK_SCALE (an integer, kept
 // within 1..3); else 1. A null or empty setting is one that is not there.
 TScaleChoice ChooseScale(const char* forced, std::string_view xResources, const char* gdkScale);
 
-// The main window's client area at scale 1 (app/jeu.layout), the largest
+// The main window's client area at scale 1 (app/main_window.layout), the largest
 // window the game opens: on Windows the scale is one at which it fits.
 constexpr int32_t kMainClientWidth = 652, kMainClientHeight = 423;
 

@@ -167,7 +167,7 @@ void TBitmap::LoadFromResourceName(std::string_view name) {
 TCanvas& TBitmap::Canvas() {
   if (!FCanvas) {
     FCanvas = std::make_unique<TCanvas>();
-    SelectObject(FCanvas.get(), this);
+    BindToBitmap(FCanvas.get(), this);
   }
   return *FCanvas;
 }

@@ -417,11 +417,9 @@ TCanvasState::~TCanvasState() {
   if (FCanvas.HasTarget()) FCanvas.RestoreClip(FClip);
 }
 
-// ---- device-context calls ----
+// ---- binding to a bitmap ----
 
-HDC CreateCompatibleDC(HDC) { return new TCanvas; }
-
-void SelectObject(HDC dc, HBITMAP bmp) {
+void BindToBitmap(TCanvas* dc, TBitmap* bmp) {
   if (!dc) return;
   if (!bmp) {
     dc->ClearTarget();
@@ -435,32 +433,7 @@ void SelectObject(HDC dc, HBITMAP bmp) {
   dc->SetTarget(t);
 }
 
-void DeleteDC(HDC dc) { delete dc; }
-
-bool BitBlt(HDC dst, int32_t x, int32_t y, int32_t w, int32_t h, HDC src, int32_t sx, int32_t sy, uint32_t rop) {
-  if (!dst || !src || rop != SRCCOPY) return false;
-  dst->CopyFrom(*src, Bounds(sx, sy, w, h), x, y);
-  return true;
-}
-
-int SetBkMode(HDC dc, int mode) {
-  if (!dc) return 0;
-  int old = dc->BkMode();
-  dc->SetBkMode(mode);
-  return old;
-}
-
-int32_t DrawTextA(HDC dc, const char* text, int32_t length, TRect* rect, uint32_t flags) {
-  if (!dc || !text || !rect) return 0;
-  std::string_view s = length < 0 ? std::string_view(text) : std::string_view(text, size_t(length));
-  return dc->DrawText(s, *rect, flags);
-}
-
-bool TextOutA(HDC dc, int32_t x, int32_t y, const char* text, int32_t length) {
-  if (!dc || !text) return false;
-  dc->TextOut(x, y, length < 0 ? std::string_view(text) : std::string_view(text, size_t(length)));
-  return true;
-}
+// ---- font handles ----
 
 int GetObjectA(HFONT font, int size, void* out) {
   if (!font || !out || size < int(sizeof(TLogFont))) return 0;

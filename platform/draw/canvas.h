@@ -287,7 +287,7 @@ class TBitmap {
   void PixelsChanged();
 
  private:
-  friend void SelectObject(TCanvas* dc, TBitmap* bmp);
+  friend void BindToBitmap(TCanvas* canvas, TBitmap* bmp);
   // New pixels in place of the old: the canvas follows, the other scales' pictures go.
   void PixelsReplaced();
 
@@ -309,18 +309,8 @@ class TBitmap {
 // EResourceError naming `what`, as LoadFromBMPData does.
 bool ReadLastingBMP(std::span<const uint8_t> data, const std::string& what, TSurface& out);
 
-// The few device-context calls the controls make, over canvases.
-using HDC = TCanvas*;
-using HBITMAP = TBitmap*;
-constexpr uint32_t SRCCOPY = 0x00CC0020;
-HDC CreateCompatibleDC(HDC dc);
-// Selects a bitmap into a memory context: the context draws on its pixels.
-void SelectObject(HDC dc, HBITMAP bmp);
-void DeleteDC(HDC dc);
-bool BitBlt(HDC dst, int32_t x, int32_t y, int32_t w, int32_t h, HDC src, int32_t sx, int32_t sy, uint32_t rop);
-int SetBkMode(HDC dc, int mode);
-int32_t DrawTextA(HDC dc, const char* text, int32_t length, TRect* rect, uint32_t flags);
-bool TextOutA(HDC dc, int32_t x, int32_t y, const char* text, int32_t length);
+// Binds a canvas to a bitmap's pixels (null: to nothing): the canvas draws on them.
+void BindToBitmap(TCanvas* canvas, TBitmap* bmp);
 // Copies the description of a font handle (the only object kind asked for).
 int GetObjectA(HFONT font, int size, void* out);
 HFONT CreateFontIndirectA(const TLogFont* log);

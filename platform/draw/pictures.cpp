@@ -71,7 +71,7 @@ void TBitmap::PixelsChanged() {
 
 void TBitmap::PixelsReplaced() {
   PixelsChanged();
-  if (FCanvas) SelectObject(FCanvas.get(), this);
+  if (FCanvas) BindToBitmap(FCanvas.get(), this);
 }
 
 }  // namespace plat

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/core/cursor_image.h"
+#include "platform/core/input.h"
 #include "platform/draw/graphics.h"
 
 namespace plat {
@@ -63,8 +65,13 @@ struct TInputEvent {
     ContextMenu, // the menu asked for at a point without a right click (a finger held still)
   };
   TKind Kind = None;
+  // The window the event belongs to (0: none of the program's, as a press
+  // outside every window while the pointer is held for a menu).
   TWindowId Window = 0;
-  // Pointer position on the screen; the platform maps it onto its windows.
+  // A pointer event's point in device pixels: X, Y from the window's first
+  // pixel (outside it while a press holds the pointer), and on the screen,
+  // which finds the window under the pointer when that is another one.
+  int32_t X = 0, Y = 0;
   int32_t ScreenX = 0, ScreenY = 0;
   uint8_t Button = 0;  // 0 left, 1 right, 2 middle
   uint16_t Key = 0;    // virtual-key code
@@ -72,13 +79,6 @@ struct TInputEvent {
   uint32_t Shift = 0;  // ssShift, ssAlt, ssCtrl at the time of the event
   char Code = 0;
   int32_t Scale = 0;
-};
-
-// A two-colour cursor picture: per pixel 0 transparent, 1 black, 2 white.
-struct TCursorImage {
-  int32_t Width = 0, Height = 0;
-  int32_t HotX = 0, HotY = 0;
-  std::string Pixels;
 };
 
 class TBackend {
@@ -99,6 +99,9 @@ class TBackend {
   virtual int32_t DisplayScale() { return 1; }
   virtual TWindowId CreateWindow(const TWindowParams& params) = 0;
   virtual void DestroyWindow(TWindowId id) = 0;
+  // Shows (and raises) or hides a window at once. A window shown takes the
+  // keyboard. The platform orders hand-overs itself: a window that gives way
+  // to another is hidden only after the other shows.
   virtual void ShowWindow(TWindowId id, bool visible) = 0;
   virtual void SetWindowTitle(TWindowId id, std::string_view title) = 0;
   // A window icon; pixels equal to the key colour are transparent.
@@ -109,14 +112,20 @@ class TBackend {
   // the window's size: the form then draws where the screen reads, and
   // presenting copies nothing. False: the form keeps pixels of its own.
   virtual bool LendPixels(TWindowId /*id*/, TSurface& /*pixels*/) { return false; }
+  // While a menu is up, and until every button pressed meanwhile is up, every
+  // press, move and release on the screen must come to the program (a press
+  // outside its windows with Window 0). A system whose windows get only their
+  // own (X without a window manager's help) takes the pointer here; elsewhere
+  // the program hears of presses outside as losing the foreground.
+  virtual void HoldPointer(bool /*hold*/) {}
   // Sends the given rectangles of the window's pixels to the screen. The
   // pixels live as long as the window, so a back end may repaint from them.
   // False when the memory the window lent is gone (the system resized the
   // window): the form takes new pixels and paints them whole.
   virtual bool Present(TWindowId id, const TSurface& pixels, const TRegion& rects) = 0;
 
-  // Built-in cursors by the platform's negative cursor index.
-  virtual TCursorHandle SystemCursor(int16_t index) = 0;
+  // The system's own cursors.
+  virtual TCursorHandle SystemCursor(TStandardCursor kind) = 0;
   virtual TCursorHandle CreateCursor(const TCursorImage& image) = 0;
   // A cursor that the program carries in the system's own resource format
   // (the "HAND" cursor of the Windows program); 0 when there is none, and

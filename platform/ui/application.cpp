@@ -82,6 +82,36 @@ void TApplication::HandleMessage() {
   ProcessMessages();
 }
 
+void TApplication::PaintPending() {
+  FPainter.PaintPending(FForms);
+  // Any window taking over has shown by now.
+  std::vector<TWindowId> due;
+  due.swap(FHidesDue);
+  for (TWindowId id : due) FBackend.ShowWindow(id, false);
+  UpdatePointerHold();
+}
+
+void TApplication::HideWindow(TWindowId id, TWindowKind kind) {
+  if (kind == TWindowKind::Normal) {
+    if (std::find(FHidesDue.begin(), FHidesDue.end(), id) == FHidesDue.end()) FHidesDue.push_back(id);
+    return;
+  }
+  // The hold follows once the event or pass under way is done (a press that
+  // closes a menu is still to be counted down).
+  FBackend.ShowWindow(id, false);
+}
+
+void TApplication::KeepWindow(TWindowId id) { std::erase(FHidesDue, id); }
+
+void TApplication::UpdatePointerHold() {
+  bool menuUp = false;
+  for (TForm* f : FForms) menuUp |= f->WindowKind() == TWindowKind::Popup && f->Visible() && f->OnScreen();
+  const bool hold = menuUp || (FPointerHeld && FRouter.ButtonsDown());
+  if (hold == FPointerHeld) return;
+  FPointerHeld = hold;
+  FBackend.HoldPointer(hold);
+}
+
 void TApplication::HandleException(const std::exception& e) {
   if (OnException) {
     OnException(e);
@@ -167,6 +197,7 @@ void TApplication::DispatchInput(const TInputEvent& e) {
     }
   });
   FPainter.ReleaseCanvases();
+  UpdatePointerHold();
 }
 
 void TApplication::ActivateForm(TForm* f) {

@@ -69,8 +69,9 @@ class TApplication : public TComponent {
   TControl* CaptureControl() const { return FRouter.Capture(); }
   TForm* ActiveForm() const { return FActiveForm; }
 
-  // Paints every damaged window and sends the damage to the screen.
-  void PaintPending() { FPainter.PaintPending(FForms); }
+  // Paints every damaged window and sends the damage to the screen; then
+  // the windows that gave way to another hide, and the pointer is held or let go.
+  void PaintPending();
   // Fires the timers that are due by now, in the order they fall due.
   void FireDueTimers();
   uint64_t Now() { return FBackend.NowMs(); }
@@ -100,6 +101,14 @@ class TApplication : public TComponent {
   // The region of the form's buffer (device pixels) where a control may draw.
   TRegion DrawableRegion(TForm* f, TControl* c) const { return FPainter.DrawableRegion(f, c); }
 
+  // Hides a form's window. A top-level window hands over: it stays up until
+  // the paint pass that shows the window taking its place, or until the loop
+  // would wait, so that the program always has a window up and the desktop
+  // gives the keyboard to the new one rather than to another program.
+  void HideWindow(TWindowId id, TWindowKind kind);
+  // A window shown again or destroyed before its hand-over ends stays as it is.
+  void KeepWindow(TWindowId id);
+
   // Makes a form the one that takes the keyboard (a menu gives it back on closing).
   void ActivateForm(TForm* f);
   // A form has hidden: the keyboard passes to another shown window, nothing
@@ -127,6 +136,8 @@ class TApplication : public TComponent {
 
  private:
   void FormCreated(TForm* form);
+  // Holds the pointer while a menu is up, and until every button pressed meanwhile is up.
+  void UpdatePointerHold();
 
   TBackend& FBackend;
   std::string FTitle;
@@ -137,6 +148,8 @@ class TApplication : public TComponent {
   TBitmap FIcon;
   TPixel FIconKey = 0;
   bool FHaveIcon = false;
+  std::vector<TWindowId> FHidesDue;
+  bool FPointerHeld = false;
   std::unique_ptr<TScreen> FScreen;
   TTimerQueue FTimers;
   TPaintScheduler FPainter;

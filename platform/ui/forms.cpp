@@ -108,7 +108,10 @@ void TForm::InvalidateAll() {
 }
 
 void TForm::DestroyWnd() {
-  if (FWindow && Application) Application->Backend().DestroyWindow(FWindow);
+  if (FWindow && Application) {
+    Application->KeepWindow(FWindow);
+    Application->Backend().DestroyWindow(FWindow);
+  }
   FWindow = 0;
   // Memory the window lent went with it.
   if (FBuffer.Borrowed()) FBuffer = TSurface();
@@ -165,6 +168,7 @@ void TForm::SetVisible(bool v) {
   TBackend& backend = Application->Backend();
   if (v) {
     HandleNeeded();
+    Application->KeepWindow(FWindow);
     // Everything is painted before the window appears, so it shows complete;
     // the window appears with the next paint pass (PaintPending), so what the
     // code that showed it does next shows in its first picture.
@@ -176,7 +180,7 @@ void TForm::SetVisible(bool v) {
     // A hint window shows over the others without taking the keyboard.
     if (FWindowKind != TWindowKind::Tooltip) Application->ActivateForm(this);
   } else {
-    if (FWindow && FOnScreen) backend.ShowWindow(FWindow, false);
+    if (FWindow && FOnScreen) Application->HideWindow(FWindow, FWindowKind);
     FOnScreen = false;
     FActive = false;
     Application->FormHidden(this);

@@ -63,15 +63,26 @@ TForm* TInputRouter::FormAtScreen(TPoint p, TPoint& origin) const {
   return nullptr;
 }
 
-// The point in the form's logical client pixels, found once per event from
-// the window's place: a point belongs to the logical pixel whose block holds it.
-TPoint TInputRouter::ClientOf(const TForm* form, TPoint screen, TPoint origin) {
-  const int32_t s = form->Scale(), frame = form->FrameWidth();
-  return {FloorDiv(screen.X - origin.X, s) - frame, FloorDiv(screen.Y - origin.Y, s) - frame};
+TForm* TInputRouter::FormUnder(const TInputEvent& e, TPoint& client) const {
+  if (TForm* f = FApp.FormOfWindow(e.Window);
+      f && f->Visible() && f->WindowKind() != TWindowKind::Tooltip &&
+      TRect{0, 0, f->Buffer().Width, f->Buffer().Height}.Contains(e.X, e.Y)) {
+    client = ClientOf(f, {e.X, e.Y});
+    return f;
+  }
+  TPoint origin;
+  TForm* f = FormAtScreen({e.ScreenX, e.ScreenY}, origin);
+  if (f) client = ClientOf(f, {e.ScreenX - origin.X, e.ScreenY - origin.Y});
+  return f;
 }
 
-TControl* TInputRouter::FindControl(TForm* form, TPoint p, bool allowDisabled) const {
-  TWinControl* w = form;
+// A point belongs to the logical pixel whose block holds it.
+TPoint TInputRouter::ClientOf(const TForm* form, TPoint p) {
+  const int32_t s = form->Scale(), frame = form->FrameWidth();
+  return {FloorDiv(p.X, s) - frame, FloorDiv(p.Y, s) - frame};
+}
+
+TControl* TInputRouter::Descend(TWinControl* w, TPoint& p, bool allowDisabled) {
   for (;;) {
     TControl* c = w->ControlAtPos(p.X, p.Y, allowDisabled);
     if (!c) return w;
@@ -80,6 +91,34 @@ TControl* TInputRouter::FindControl(TForm* form, TPoint p, bool allowDisabled) c
     if (!c->IsWindowed()) return c;
     w = static_cast<TWinControl*>(c);
   }
+}
+
+TInputRouter::THit TInputRouter::HitTest(TForm* form, TPoint p) {
+  THit hit;
+  TWinControl* w = form;
+  for (;;) {
+    TControl* any = w->ControlAtPos(p.X, p.Y, true);
+    if (any && !any->Enabled()) {
+      // A disabled control on top: the pointer shows it, the mouse goes to what is beneath.
+      TPoint q = p;
+      hit.Target = Descend(w, q, false);
+      hit.Point = q;
+      hit.Hover = Descend(w, p, true);
+      return hit;
+    }
+    if (!any) break;
+    p.X -= any->Left();
+    p.Y -= any->Top();
+    if (!any->IsWindowed()) {
+      w = nullptr;
+      hit.Hover = hit.Target = any;
+      break;
+    }
+    w = static_cast<TWinControl*>(any);
+  }
+  if (w) hit.Hover = hit.Target = w;
+  hit.Point = p;
+  return hit;
 }
 
 void TInputRouter::Mouse(const TInputEvent& e) {
@@ -100,17 +139,18 @@ void TInputRouter::Mouse(const TInputEvent& e) {
   }
   // X11 gives a release to the window of the press: the platform finds the
   // window under the pointer itself, as it does its own capture.
-  TPoint origin;
-  TForm* form = FormAtScreen(screen, origin);
+  TPoint client;
+  TForm* form = FormUnder(e, client);
   if (e.Kind == TInputEvent::MouseDown && !form) {
     // A press still queued for a window hidden since goes nowhere.
     form = FApp.FormOfWindow(e.Window);
     if (form && !form->Visible()) form = nullptr;
-    if (form) origin = FApp.Backend().WindowPosition(form->WindowId());
+    if (form) client = ClientOf(form, {e.X, e.Y});
   }
-  const TPoint client = form ? ClientOf(form, screen, origin) : TPoint{};
+  THit hit = form ? HitTest(form, client) : THit{};
   // The point in a control's own client pixels.
   auto local = [&](TControl* c) {
+    if (c == hit.Target) return hit.Point;
     if (form && GetParentForm(c) == form) {
       TPoint o = c->FormOrigin();
       return TPoint{client.X - o.X, client.Y - o.Y};
@@ -118,19 +158,22 @@ void TInputRouter::Mouse(const TInputEvent& e) {
     return c->ScreenToClient(screen);
   };
 
+  const uint64_t freed = FFreed;
   if (form) {
     FHoverForm = form;
-    SetHover(FindControl(form, client, true));
+    SetHover(hit.Hover);
   } else {
     SetHover(nullptr);
   }
   if (e.Kind == TInputEvent::MouseMove) FApp.OnMouseOver.Call(FHover);
   if (taken) return;
+  // A handler of the hover's change freed a control: what lies under the point is found again.
+  if (freed != FFreed && form) hit = HitTest(form, client);
 
   TShiftState shift = (FShift & (ssShift | ssAlt | ssCtrl)) | FButtons;
   switch (e.Kind) {
     case TInputEvent::MouseMove: {
-      TControl* target = FCapture ? FCapture : form ? FindControl(form, client, false) : nullptr;
+      TControl* target = FCapture ? FCapture : hit.Target;
       if (!target) return;
       TPoint p = local(target);
       target->MouseMove(shift, p.X, p.Y);
@@ -139,8 +182,8 @@ void TInputRouter::Mouse(const TInputEvent& e) {
     case TInputEvent::MouseDown: {
       if (!form) return;
       if (form != FApp.ActiveForm()) FApp.ActivateForm(form);
-      TControl* target = FindControl(form, client, false);
-      TPoint p = local(target);
+      TControl* target = hit.Target;
+      TPoint p = hit.Point;
       bool dbl = FPresses.Press(target, e.Button, button == mbLeft, screen, FApp.Now(),
                                 FApp.Backend().DoubleClickTimeMs(), kDoubleClickDistance * form->Scale());
       if (button == mbLeft && (target->ControlStyle() & csCaptureMouse)) FCapture = target;
@@ -156,7 +199,7 @@ void TInputRouter::Mouse(const TInputEvent& e) {
       return;
     }
     case TInputEvent::MouseUp: {
-      TControl* target = FCapture ? FCapture : form ? FindControl(form, client, false) : nullptr;
+      TControl* target = FCapture ? FCapture : hit.Target;
       if (button == mbLeft && FCapture) FCapture = nullptr;
       if (button == mbLeft) {
         // A click takes the press and the release on one control: a release
@@ -196,10 +239,10 @@ void TInputRouter::Mouse(const TInputEvent& e) {
 // happens, and the press goes on (a card held stays shown).
 void TInputRouter::ContextMenu(const TInputEvent& e) {
   const TPoint screen{e.ScreenX, e.ScreenY};
-  TPoint origin;
-  TForm* form = FormAtScreen(screen, origin);
+  TPoint client;
+  TForm* form = FormUnder(e, client);
   if (!form || FApp.OnContextPopup.Empty()) return;
-  TControl* owner = FindControl(form, ClientOf(form, screen, origin), false);
+  TControl* owner = HitTest(form, client).Target;
   while (owner && !owner->PopupMenu()) owner = owner->Parent();
   if (!owner) return;
   if (FButtons & ssLeft) {
@@ -342,6 +385,7 @@ void TInputRouter::Char(const TInputEvent& e, bool sysChar) {
 }
 
 void TInputRouter::ControlDestroyed(TControl* c) {
+  ++FFreed;
   if (FHover == c) FHover = nullptr;
   if (FCapture == c) FCapture = nullptr;
   FPresses.Forget(c);

@@ -76,14 +76,32 @@ class TInputRouter {
   TShiftState Shift() const { return FShift; }
   TControl* Hover() const { return FHover; }
   TControl* Capture() const { return FCapture; }
+  // A mouse button is down (one whose press only closed a pop-up too).
+  bool ButtonsDown() const { return (FButtons | FTakenButtons) != 0; }
   // Shows the cursor of the control under the pointer (or of its nearest parent that sets one).
   void UpdateCursor();
 
  private:
   // The visible form whose window holds a screen point, and that window's place.
   TForm* FormAtScreen(TPoint p, TPoint& origin) const;
-  static TPoint ClientOf(const TForm* form, TPoint screen, TPoint origin);
-  TControl* FindControl(TForm* form, TPoint client, bool allowDisabled) const;
+  // The form under the pointer of an event and the point in its client
+  // pixels: the event's own window when the point lies in it, else the
+  // window under the screen point (a press holding the pointer carries it
+  // over another window or off them all).
+  TForm* FormUnder(const TInputEvent& e, TPoint& client) const;
+  // A point of a form's window (device pixels) in its logical client pixels.
+  static TPoint ClientOf(const TForm* form, TPoint inWindow);
+  // What lies under a client point of a form, found in one walk down the
+  // controls: the control under it (disabled ones too: it shows the hint and
+  // the cursor), the one that takes the mouse there (the nearest enabled),
+  // and the point in the latter's client pixels.
+  struct THit {
+    TControl* Hover = nullptr;
+    TControl* Target = nullptr;
+    TPoint Point;
+  };
+  static THit HitTest(TForm* form, TPoint client);
+  static TControl* Descend(TWinControl* w, TPoint& p, bool allowDisabled);
   void SetHover(TControl* c);
   void MouseMove(TControl* target, TPoint p);
   void MousePress(const TInputEvent& e, TForm* form, TPoint client);
@@ -100,6 +118,8 @@ class TInputRouter {
   TPressTracker FPresses;
   // The control an event is being delivered to; cleared when it is freed on the way.
   TControl* FDispatchTarget = nullptr;
+  // Counts the controls freed, so that a hit found before a handler ran is found again if one went.
+  uint64_t FFreed = 0;
   // Where each key's press went, for its repeats and its release: the
   // control that took it, or only the form that handled it (Tab, dialog keys).
   struct TKeyPress {

@@ -19,8 +19,7 @@ TScreen::~TScreen() {
 TCursorHandle TScreen::Cursors(int index) const {
   auto it = FCursors.find(index);
   if (it != FCursors.end()) return it->second;
-  if (index < 0) return FBackend.SystemCursor(static_cast<int16_t>(index));
-  return FBackend.SystemCursor(crArrow);
+  return FBackend.SystemCursor(StandardCursorOf(static_cast<TCursor>(index < 0 ? index : crArrow)));
 }
 
 void TScreen::SetCursors(int index, TCursorHandle cursor) {
@@ -36,7 +35,7 @@ void TScreen::SetCursors(int index, TCursorHandle cursor) {
 
 void TScreen::ShowCursor(int index) {
   TCursorHandle h = Cursors(index == crDefault ? crArrow : index);
-  if (!h) h = FBackend.SystemCursor(crArrow);
+  if (!h) h = FBackend.SystemCursor(TStandardCursor::Arrow);
   if (h == FShown) return;
   FShown = h;
   FBackend.SetCursor(h);

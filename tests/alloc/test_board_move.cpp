@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "alloc_counter.h"
-#include "board/Memogam.h"
+#include "board/memory_board.h"
 #include "fixture.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <memory>
 #include <utility>
 
-#include "board/Memogam.h"
+#include "board/memory_board.h"
 #include "platform/ui/menus.h"
 #include "platform/ui/forms.h"
 #include "platform/drivers/headless/headless.h"

@@ -2,7 +2,7 @@
 // opening its menu and choosing "Copier" (a pop-up window made, painted and closed).
 #include <benchmark/benchmark.h>
 
-#include "controls/UrlLabel.h"
+#include "controls/link_label.h"
 #include "platform/ui/forms.h"
 #include "platform/drivers/headless/headless.h"
 #include "platform/ui/menus.h"

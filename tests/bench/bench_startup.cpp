@@ -8,8 +8,8 @@
 
 #include <memory>
 
-#include "app/fin.h"
-#include "app/jeu.h"
+#include "app/end_window.h"
+#include "app/main_window.h"
 #include "app/program.h"
 #include "platform/ui/menus.h"
 #include "platform/ui/forms.h"

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "controls/CustBtn.h"
+#include "controls/caption_button.h"
 #include "platform/ui/forms.h"
 #include "demo_run.h"
 #include "platform/ui/stdctrls.h"
@@ -42,7 +42,7 @@ class TButtonsForm : public TForm {
           b->SetText3D(effects[i]);
           b->Font().SetHeight(-16);
           if (row == 1) {
-            b->SetColor(RGBColor(0, 96, 128));
+            b->SetBodyColor(RGBColor(0, 96, 128));
             b->Font().SetColor(clYellow);
             b->Font().SetStyle(fsBold);
           }
@@ -80,7 +80,7 @@ class TButtonsForm : public TForm {
     quit->OnClick = [](TObject*) { Application->Terminate(); };
     for (TCustBtn* b : {again, quit}) {
       b->SetForme(CoinsRabotes);
-      b->SetColor(clBlack);
+      b->SetBodyColor(clBlack);
       b->Font().SetHeight(-16);
       b->Font().SetColor(clRed);
     }

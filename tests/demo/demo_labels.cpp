@@ -2,7 +2,7 @@
 #include <cstdio>
 #include <string>
 
-#include "controls/ProCtrls.h"
+#include "controls/effect_label.h"
 #include "platform/ui/forms.h"
 #include "demo_run.h"
 

@@ -2,7 +2,7 @@
 #include <cstdio>
 #include <string>
 
-#include "controls/UrlLabel.h"
+#include "controls/link_label.h"
 #include "platform/ui/forms.h"
 #include "demo_run.h"
 #include "platform/ui/stdctrls.h"

@@ -1,7 +1,7 @@
 // One run of the real program for the soak.
 #include "program.h"
 
-#include "app/fin.h"
+#include "app/end_window.h"
 #include "app/program.h"
 #include "platform/ui/menus.h"
 

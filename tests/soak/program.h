@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "app/fin.h"
-#include "app/jeu.h"
+#include "app/end_window.h"
+#include "app/main_window.h"
 #include "platform/drivers/headless/headless.h"
 
 namespace soak {

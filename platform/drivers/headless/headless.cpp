@@ -17,8 +17,15 @@ bool THeadlessBackend::PollEvent(TInputEvent& e) {
   if (FQueue.empty()) return false;
   e = FQueue.front();
   FQueue.pop_front();
-  if (e.Kind == TInputEvent::MouseMove || e.Kind == TInputEvent::MouseDown || e.Kind == TInputEvent::MouseUp)
-    FMouse = {e.ScreenX, e.ScreenY};
+  if (e.Kind == TInputEvent::MouseMove || e.Kind == TInputEvent::MouseDown || e.Kind == TInputEvent::MouseUp ||
+      e.Kind == TInputEvent::ContextMenu) {
+    // Tests give the screen point; the window's own point follows from its place.
+    if (e.Kind != TInputEvent::ContextMenu) FMouse = {e.ScreenX, e.ScreenY};
+    if (const TWindow* w = Window(e.Window)) {
+      e.X = e.ScreenX - w->Position.X;
+      e.Y = e.ScreenY - w->Position.Y;
+    }
+  }
   return true;
 }
 

@@ -41,7 +41,10 @@ class THeadlessBackend : public TBackend {
   bool LendPixels(TWindowId id, TSurface& pixels) override;
   bool Present(TWindowId id, const TSurface& pixels, const TRegion& rects) override;
 
-  TCursorHandle SystemCursor(int16_t index) override { return 0x1000 + TCursorHandle(uint16_t(index)); }
+  TCursorHandle SystemCursor(TStandardCursor kind) override { return 0x1000 + TCursorHandle(kind); }
+  // The system cursor shown for one of the platform's cursor ids.
+  TCursorHandle SystemCursor(TCursor index) { return SystemCursor(StandardCursorOf(index)); }
+  void HoldPointer(bool hold) override { PointerHeld = hold; }
   TCursorHandle ResourceCursor(std::string_view name) override;
   TCursorHandle CreateCursor(const TCursorImage& image) override;
   void DestroyCursor(TCursorHandle cursor) override;
@@ -89,6 +92,7 @@ class THeadlessBackend : public TBackend {
   // window takes the size for it and the platform hears of the change.
   void ChangeWindowScale(TWindowId id, int32_t scale);
 
+  bool PointerHeld = false;  // the platform asked for every press on the screen
   bool ClipboardFails = false;
   bool OpenerFails = false;
   std::string Clipboard;

@@ -122,8 +122,6 @@ class TSDLBackend : public TBackend {
   }
 
   bool WaitEvent(TInputEvent& e, int64_t timeoutMs) override {
-    // No window showed in its place since the last pass: it hides now.
-    HideDue();
     uint64_t start = NowMs();
     for (;;) {
       if (TakeQueued(e)) return true;
@@ -177,9 +175,7 @@ class TSDLBackend : public TBackend {
   }
 
   void DestroyWindow(TWindowId id) override {
-    FHidesDue.erase(id);
     if (SDL_Window* w = Find(id)) {
-      MenuGone(id);
       GiveBackFocus(w);
       // What the display sent the window before it went (the release of a
       // press that it held the pointer for) is taken while SDL still knows the
@@ -195,22 +191,12 @@ class TSDLBackend : public TBackend {
   void ShowWindow(TWindowId id, bool visible) override {
     SDL_Window* w = Find(id);
     if (!w) return;
-    FHidesDue.erase(id);
     if (visible) {
       SDL_Window* focus = SDL_GetKeyboardFocus();
       if (IsPopup(w) && focus && !IsPopup(focus)) FFocusBeforePopup = SDL_GetWindowID(focus);
       SDL_ShowWindow(w);
       SDL_RaiseWindow(w);
-      if (SDL_GetWindowFlags(w) & SDL_WINDOW_POPUP_MENU) HoldPointerForMenu(id);
-      if (!IsPopup(w)) HideDue();
-    } else if (!IsPopup(w) && !(SDL_GetWindowFlags(w) & SDL_WINDOW_HIDDEN)) {
-      // A window that hands over to another waits for it to show: the program
-      // then always has a window up, and the desktop gives the keyboard to the
-      // new one rather than to another program (the platform shows a window
-      // with its first picture, after this).
-      FHidesDue.insert(id);
     } else {
-      MenuGone(id);
       GiveBackFocus(w);
       SDL_HideWindow(w);
     }
@@ -277,15 +263,12 @@ class TSDLBackend : public TBackend {
     return true;
   }
 
-  TCursorHandle SystemCursor(int16_t index) override {
-    SDL_SystemCursor id = SDL_SYSTEM_CURSOR_ARROW;
-    switch (index) {
-      case crHandPoint: id = SDL_SYSTEM_CURSOR_HAND; break;
-      case crIBeam: id = SDL_SYSTEM_CURSOR_IBEAM; break;
-      case crCross: id = SDL_SYSTEM_CURSOR_CROSSHAIR; break;
-      case crHourGlass: id = SDL_SYSTEM_CURSOR_WAIT; break;
-      default: break;
-    }
+  TCursorHandle SystemCursor(TStandardCursor kind) override {
+    // SDL has no empty system cursor: none shows the arrow.
+    static constexpr SDL_SystemCursor kIds[kStandardCursorCount] = {
+        SDL_SYSTEM_CURSOR_ARROW, SDL_SYSTEM_CURSOR_HAND, SDL_SYSTEM_CURSOR_IBEAM,
+        SDL_SYSTEM_CURSOR_CROSSHAIR, SDL_SYSTEM_CURSOR_WAIT, SDL_SYSTEM_CURSOR_ARROW};
+    const SDL_SystemCursor id = kIds[size_t(kind)];
     auto it = FSystemCursors.find(id);
     if (it != FSystemCursors.end()) return reinterpret_cast<TCursorHandle>(it->second);
     SDL_Cursor* c = SDL_CreateSystemCursor(id);
@@ -293,18 +276,10 @@ class TSDLBackend : public TBackend {
     return reinterpret_cast<TCursorHandle>(c);
   }
 
+  // SDL's data plane is black, its mask the picture's shape.
   TCursorHandle CreateCursor(const TCursorImage& img) override {
-    int w = (img.Width + 7) / 8 * 8;
-    std::vector<Uint8> data(size_t(w / 8) * size_t(img.Height)), mask(data.size());
-    for (int y = 0; y < img.Height; ++y)
-      for (int x = 0; x < img.Width; ++x) {
-        char p = img.Pixels[size_t(y) * size_t(img.Width) + size_t(x)];
-        size_t byte = size_t(y) * size_t(w / 8) + size_t(x / 8);
-        Uint8 bit = Uint8(0x80 >> (x % 8));
-        if (p == 1) data[byte] |= bit;
-        if (p != 0) mask[byte] |= bit;
-      }
-    SDL_Cursor* c = SDL_CreateCursor(data.data(), mask.data(), w, img.Height, img.HotX, img.HotY);
+    const TCursorPlanes p = CursorPlanes(img, (img.Width + 7) / 8 * 8, img.Height, 1);
+    SDL_Cursor* c = SDL_CreateCursor(p.Black.data(), p.Shape.data(), p.Width, p.Height, img.HotX, img.HotY);
     return reinterpret_cast<TCursorHandle>(c);
   }
 
@@ -369,12 +344,10 @@ class TSDLBackend : public TBackend {
 
   // Chosen once: the player's MIRANDELLE_SCALE, else the desktop's settings.
   static int32_t ChooseDisplayScale(const char* driver) {
-    const char* forced = std::getenv("MIRANDELLE_SCALE");
+    if (auto player = PlayerScale()) return *player;
     std::string resources;
-    if (!(forced && *forced) && driver && std::strcmp(driver, "x11") == 0) resources = XServerResources();
-    TScaleChoice choice = ChooseScale(forced, resources, std::getenv("GDK_SCALE"));
-    if (!choice.Complaint.empty()) std::fprintf(stderr, "%s\n", choice.Complaint.c_str());
-    return choice.Scale;
+    if (driver && std::strcmp(driver, "x11") == 0) resources = XServerResources();
+    return ChooseScale(nullptr, resources, std::getenv("GDK_SCALE")).Scale;
   }
 
   static std::string Env(const char* name) {
@@ -382,37 +355,26 @@ class TSDLBackend : public TBackend {
     return v ? v : "";
   }
 
-  void HideDue() {
-    for (TWindowId id : FHidesDue)
-      if (SDL_Window* w = Find(id)) SDL_HideWindow(w);
-    FHidesDue.clear();
-  }
-
   static bool IsPopup(SDL_Window* w) { return SDL_GetWindowFlags(w) & (SDL_WINDOW_POPUP_MENU | SDL_WINDOW_TOOLTIP); }
 
-  // A menu that is up takes every press until it closes, wherever the press
-  // falls: one outside every window of the program closes it and goes no
-  // further. Meanwhile the pointer's events come from the hold, and the back
-  // end hands them to its windows itself. The hold lasts until the menu is
-  // gone and every button pressed during it is up again, so that no release
-  // is lost to the desktop (SDL would keep that button down and drop its next
-  // press).
-  void HoldPointerForMenu(TWindowId id) {
-    FMenuShown = id;
+ public:
+  // The platform asks for every press on the screen (a menu is up): the
+  // pointer's events then come from the hold, and the back end hands them to
+  // its windows itself, with Window 0 for those outside them all. The
+  // platform keeps the hold until every button pressed meanwhile is up, so
+  // that no release is lost to the desktop (SDL would keep that button down
+  // and drop its next press).
+  void HoldPointer(bool hold) override {
+    if (!hold) {
+      FHold.LetGo();
+      return;
+    }
     if (FHold.Held() || !FHold.Take()) return;
-    FHeldButtons = FSwallowedButtons = 0;
     TPoint p = GlobalMouse();
     FHeldOver = WindowAt(p.X, p.Y);
   }
 
-  void MenuGone(TWindowId id) {
-    if (id == FMenuShown) FMenuShown = 0;
-    LetGoWhenDone();
-  }
-
-  void LetGoWhenDone() {
-    if (!FMenuShown && !FHeldButtons && !FSwallowedButtons) FHold.LetGo();
-  }
+ private:
 
   bool FocusIsOurs() {
     std::vector<SDL_Window*> windows;
@@ -425,7 +387,7 @@ class TSDLBackend : public TBackend {
     for (bool popups : {true, false})
       for (auto& [id, w] : FWindows) {
         Uint32 flags = SDL_GetWindowFlags(w);
-        if ((flags & SDL_WINDOW_HIDDEN) || FHidesDue.count(id) || IsPopup(w) != popups) continue;
+        if ((flags & SDL_WINDOW_HIDDEN) || IsPopup(w) != popups) continue;
         int wx = 0, wy = 0, ww = 0, wh = 0;
         SDL_GetWindowPosition(w, &wx, &wy);
         SDL_GetWindowSize(w, &ww, &wh);
@@ -446,13 +408,11 @@ class TSDLBackend : public TBackend {
     return true;
   }
 
-  // What the pointer did while held, as the window under it (or, with a
-  // button down, the window pressed) would have had it from SDL.
+  // What the pointer did while held, as SDL would have told it to the
+  // window under it (Window 0: outside them all, on the desktop or another
+  // program). Which window the press holds the pointer for, and what a press
+  // outside does, is the platform's to decide.
   void RouteHeld(const TX11PointerEvent& pe) {
-    TInputEvent e;
-    e.ScreenX = pe.X;
-    e.ScreenY = pe.Y;
-    e.Shift = pe.Shift;
     TWindowId over = WindowAt(pe.X, pe.Y);
     if (over != FHeldOver) {
       if (FHeldOver) {
@@ -463,42 +423,16 @@ class TSDLBackend : public TBackend {
       }
       FHeldOver = over;
     }
-    Uint32 bit = pe.Button ? SDL_BUTTON(pe.Button) : 0;
-    bool counted = pe.Button == SDL_BUTTON_LEFT || pe.Button == SDL_BUTTON_RIGHT || pe.Button == SDL_BUTTON_MIDDLE;
+    if (pe.Kind != TX11PointerEvent::Move && pe.Button != SDL_BUTTON_LEFT && pe.Button != SDL_BUTTON_RIGHT &&
+        pe.Button != SDL_BUTTON_MIDDLE)
+      return;
+    TInputEvent e;
+    e.Kind = pe.Kind == TX11PointerEvent::Move    ? TInputEvent::MouseMove
+             : pe.Kind == TX11PointerEvent::Press ? TInputEvent::MouseDown
+                                                  : TInputEvent::MouseUp;
     e.Button = pe.Button == SDL_BUTTON_LEFT ? 0 : pe.Button == SDL_BUTTON_RIGHT ? 1 : 2;
-    switch (pe.Kind) {
-      case TX11PointerEvent::Move:
-        e.Kind = TInputEvent::MouseMove;
-        e.Window = FHeldButtons ? FPressedWindow : over;
-        if (!e.Window) return;
-        break;
-      case TX11PointerEvent::Press:
-        if (!over) {
-          // Closes the menu and goes no further, nor does its release.
-          FSwallowedButtons |= bit;
-          if (!FMenuShown) return;
-          e.Kind = TInputEvent::CancelPopups;
-          break;
-        }
-        if (!counted) return;
-        if (!FHeldButtons) FPressedWindow = over;
-        FHeldButtons |= bit;
-        e.Kind = TInputEvent::MouseDown;
-        e.Window = over;
-        break;
-      case TX11PointerEvent::Release:
-        if (FSwallowedButtons & bit) {
-          FSwallowedButtons &= ~bit;
-          LetGoWhenDone();
-          return;
-        }
-        if (!(FHeldButtons & bit)) return;
-        FHeldButtons &= ~bit;
-        e.Kind = TInputEvent::MouseUp;
-        e.Window = FPressedWindow;
-        LetGoWhenDone();
-        break;
-    }
+    e.Shift = pe.Shift;
+    ScreenPoint(e, over, pe.X, pe.Y);
     FQueued.push_back(e);
   }
 
@@ -538,8 +472,11 @@ class TSDLBackend : public TBackend {
     return it == FWindows.end() ? nullptr : it->second;
   }
 
+  // A point of a window as SDL gives it, and where that is on the screen.
   void MouseAt(TInputEvent& e, Uint32 windowId, int x, int y) {
     e.Window = windowId;
+    e.X = x;
+    e.Y = y;
     if (SDL_Window* w = Find(windowId)) {
       int wx = 0, wy = 0;
       SDL_GetWindowPosition(w, &wx, &wy);
@@ -549,6 +486,19 @@ class TSDLBackend : public TBackend {
       TPoint p = GlobalMouse();
       e.ScreenX = p.X;
       e.ScreenY = p.Y;
+    }
+  }
+
+  // A point of the screen, and where that is in a window of the program.
+  void ScreenPoint(TInputEvent& e, TWindowId windowId, int x, int y) {
+    e.Window = windowId;
+    e.ScreenX = x;
+    e.ScreenY = y;
+    if (SDL_Window* w = Find(windowId)) {
+      int wx = 0, wy = 0;
+      SDL_GetWindowPosition(w, &wx, &wy);
+      e.X = x - wx;
+      e.Y = y - wy;
     }
   }
 
@@ -571,10 +521,8 @@ class TSDLBackend : public TBackend {
         e.Shift = ShiftOf(SDL_GetModState());
         if (e.Kind == TInputEvent::MouseUp) {
           // A release outside the window comes clamped: take the real point.
-          e.Window = ev.button.windowID;
           TPoint p = GlobalMouse();
-          e.ScreenX = p.X;
-          e.ScreenY = p.Y;
+          ScreenPoint(e, ev.button.windowID, p.X, p.Y);
         } else {
           MouseAt(e, ev.button.windowID, ev.button.x, ev.button.y);
         }
@@ -620,7 +568,7 @@ class TSDLBackend : public TBackend {
           case SDL_WINDOWEVENT_FOCUS_LOST:
             e.Kind = TInputEvent::WindowBlur;
             // Another program took the keyboard: the menu closes, and the pointer goes with it.
-            if (FMenuShown && !FocusIsOurs()) FQueued.push_back({.Kind = TInputEvent::CancelPopups});
+            if (FHold.Held() && !FocusIsOurs()) FQueued.push_back({.Kind = TInputEvent::CancelPopups});
             return true;
           default: return false;
         }
@@ -654,19 +602,14 @@ class TSDLBackend : public TBackend {
   }
 
   std::map<TWindowId, SDL_Window*> FWindows;
-  std::set<TWindowId> FHidesDue;  // windows the platform hid, still shown until another shows or the loop waits
   std::set<TWindowId> FResized;  // windows whose frame buffer SDL has dropped
   std::map<int, SDL_Cursor*> FSystemCursors;
   char FPendingSysChar = 0;
   int32_t FScale = 1;
   int FDisplayFd = -1;  // the X connection, once a window shows it is X11
   TWindowId FFocusBeforePopup = 0;
-  TX11PointerHold FHold;  // the pointer, while a menu is up
-  TWindowId FMenuShown = 0;
-  TWindowId FHeldOver = 0;       // the window under the held pointer
-  TWindowId FPressedWindow = 0;  // where the buttons held were pressed
-  Uint32 FHeldButtons = 0;       // pressed on a window while held
-  Uint32 FSwallowedButtons = 0;  // pressed outside while held: their release goes nowhere
+  TX11PointerHold FHold;  // the pointer, while the platform asks for every press
+  TWindowId FHeldOver = 0;  // the window under the held pointer
   std::vector<TInputEvent> FQueued;  // handed out before the next display event
   // The windows' class: the program's name, and the same capitalised (X11's custom).
   std::string FClassName = program_invocation_short_name, FClassTitle = Capitalised(FClassName);

@@ -155,15 +155,10 @@ class TWebBackend : public TBackend {
     return true;
   }
 
-  TCursorHandle SystemCursor(int16_t index) override {
-    switch (index) {
-      case crHandPoint: return wcPointer;
-      case crIBeam: return wcText;
-      case crCross: return wcCrosshair;
-      case crHourGlass: return wcWait;
-      case crNone: return wcNone;
-      default: return wcDefault;
-    }
+  TCursorHandle SystemCursor(TStandardCursor kind) override {
+    static constexpr TCursorHandle kNames[kStandardCursorCount] = {wcDefault, wcPointer, wcText,
+                                                                   wcCrosshair, wcWait, wcNone};
+    return kNames[size_t(kind)];
   }
   // A picture (the link's hand) is shown as the desktop shows it, drawn for
   // the scale the page's windows are drawn at.
@@ -199,6 +194,14 @@ class TWebBackend : public TBackend {
 
   // ---- the page's input ----
   void Push(TInputEvent e) {
+    if (e.Kind == TInputEvent::MouseMove || e.Kind == TInputEvent::MouseDown || e.Kind == TInputEvent::MouseUp ||
+        e.Kind == TInputEvent::ContextMenu) {
+      // The page gives the point on its stage; the window's own point follows from its place.
+      if (auto it = FWindows.find(e.Window); it != FWindows.end()) {
+        e.X = e.ScreenX - it->second.Position.X;
+        e.Y = e.ScreenY - it->second.Position.Y;
+      }
+    }
     if (e.Kind == TInputEvent::MouseMove || e.Kind == TInputEvent::MouseDown || e.Kind == TInputEvent::MouseUp) {
       FMouse = {e.ScreenX, e.ScreenY};
       if (e.Window != FPointerWindow) {

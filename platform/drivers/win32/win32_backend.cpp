@@ -64,10 +64,7 @@ class TWin32Backend : public plat::TBackend {
     FCursor = reinterpret_cast<plat::TCursorHandle>(wc.hCursor);
     // The player's MIRANDELLE_SCALE holds every window at one scale; without
     // it each window follows the DPI of its screen.
-    if (auto forced = plat::ForcedScale(std::getenv("MIRANDELLE_SCALE"))) {
-      if (!forced->Complaint.empty()) std::fprintf(stderr, "%s\n", forced->Complaint.c_str());
-      FForcedScale = forced->Scale;
-    }
+    if (auto player = plat::PlayerScale()) FForcedScale = *player;
     // Panels and menus in the user's colours, read as they are drawn (High Contrast too).
     plat::SetSystemColorSource([](uint32_t index) -> uint32_t {
       const COLORREF c = GetSysColor(int(index));
@@ -111,8 +108,6 @@ class TWin32Backend : public plat::TBackend {
   // Sleeps in the system until a message comes or the time is up: no timer
   // of the system's ticks while the program waits.
   bool WaitEvent(TInputEvent& e, int64_t timeoutMs) override {
-    // No window showed in its place since the last pass: it hides now.
-    HideDue();
     uint64_t start = NowMs();
     for (;;) {
       if (PollEvent(e)) return true;
@@ -175,7 +170,6 @@ class TWin32Backend : public plat::TBackend {
     auto it = FWindows.find(id);
     if (it == FWindows.end()) return;
     HWND h = it->second.Handle;
-    FHidesDue.erase(h);
     FWindows.erase(it);
     FIds.erase(h);
     ::DestroyWindow(h);
@@ -184,20 +178,12 @@ class TWin32Backend : public plat::TBackend {
   void ShowWindow(TWindowId id, bool visible) override {
     TWindow* w = Find(id);
     if (!w) return;
-    FHidesDue.erase(w->Handle);
     if (!visible) {
       if (GetCapture() == w->Handle) ReleaseCapture();
-      // A window that hands over to another waits for it to show: the program
-      // then always has a window up, and keeps the foreground to give it
-      // (the platform shows a window with its first picture, after this).
-      if (w->Kind == plat::TWindowKind::Normal && IsWindowVisible(w->Handle))
-        FHidesDue.insert(w->Handle);
-      else
-        ::ShowWindow(w->Handle, SW_HIDE);
+      ::ShowWindow(w->Handle, SW_HIDE);
     } else if (w->Kind == plat::TWindowKind::Normal) {
       ::ShowWindow(w->Handle, SW_SHOW);
       SetForegroundWindow(w->Handle);
-      HideDue();
     } else {
       SetWindowPos(w->Handle, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
     }
@@ -227,16 +213,11 @@ class TWin32Backend : public plat::TBackend {
     return true;
   }
 
-  plat::TCursorHandle SystemCursor(int16_t index) override {
-    const wchar_t* id = IDC_ARROW;
-    switch (index) {
-      case plat::crHandPoint: id = IDC_HAND; break;
-      case plat::crIBeam: id = IDC_IBEAM; break;
-      case plat::crCross: id = IDC_CROSS; break;
-      case plat::crHourGlass: id = IDC_WAIT; break;
-      default: break;
-    }
-    return reinterpret_cast<plat::TCursorHandle>(LoadCursorW(nullptr, id));
+  plat::TCursorHandle SystemCursor(plat::TStandardCursor kind) override {
+    // No cursor at all is not one of the system's: the arrow stands for it.
+    static const wchar_t* const kIds[plat::kStandardCursorCount] = {IDC_ARROW, IDC_HAND,  IDC_IBEAM,
+                                                                     IDC_CROSS, IDC_WAIT, IDC_ARROW};
+    return reinterpret_cast<plat::TCursorHandle>(LoadCursorW(nullptr, kIds[size_t(kind)]));
   }
 
   // A cursor resource holds the picture for each scale: the platform gets
@@ -250,21 +231,18 @@ class TWin32Backend : public plat::TBackend {
     return handle;
   }
 
-  // A two-colour cursor from its picture: the AND mask keeps the screen where
-  // the picture is clear, the XOR mask paints white.
+  // A two-colour cursor from its picture, at the system's cursor size: the
+  // AND mask keeps the screen where the picture is clear (the complement of
+  // its shape), the XOR mask paints white (its shape less the black).
   plat::TCursorHandle CreateCursor(const plat::TCursorImage& img) override {
-    int w = GetSystemMetrics(SM_CXCURSOR), h = GetSystemMetrics(SM_CYCURSOR);
-    int stride = (w + 15) / 16 * 2;
-    std::vector<BYTE> andMask(size_t(stride) * size_t(h), 0xFF), xorMask(andMask.size(), 0);
-    for (int y = 0; y < std::min(h, img.Height); ++y)
-      for (int x = 0; x < std::min(w, img.Width); ++x) {
-        char p = img.Pixels[size_t(y) * size_t(img.Width) + size_t(x)];
-        size_t byte = size_t(y) * size_t(stride) + size_t(x / 8);
-        BYTE bit = BYTE(0x80 >> (x % 8));
-        if (p != 0) andMask[byte] &= BYTE(~bit);
-        if (p == 2) xorMask[byte] |= bit;
-      }
-    HCURSOR c = ::CreateCursor(FInstance, img.HotX, img.HotY, w, h, andMask.data(), xorMask.data());
+    const plat::TCursorPlanes p =
+        plat::CursorPlanes(img, GetSystemMetrics(SM_CXCURSOR), GetSystemMetrics(SM_CYCURSOR), 2);
+    std::vector<BYTE> andMask(p.Shape.size()), xorMask(p.Shape.size());
+    for (size_t i = 0; i < p.Shape.size(); ++i) {
+      andMask[i] = BYTE(~p.Shape[i]);
+      xorMask[i] = BYTE(p.Shape[i] & ~p.Black[i]);
+    }
+    HCURSOR c = ::CreateCursor(FInstance, img.HotX, img.HotY, p.Width, p.Height, andMask.data(), xorMask.data());
     if (c) FOwnCursors.insert(c);
     return reinterpret_cast<plat::TCursorHandle>(c);
   }
@@ -536,8 +514,10 @@ class TWin32Backend : public plat::TBackend {
   // may lie outside the window while it holds the capture.
   void Mouse(TInputEvent::TKind kind, HWND h, LPARAM lp, uint8_t button) {
     POINT p{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
-    ClientToScreen(h, &p);
     TInputEvent e;
+    e.X = p.x;
+    e.Y = p.y;
+    ClientToScreen(h, &p);
     e.Kind = kind;
     e.Window = IdOf(h);
     e.ScreenX = p.x;
@@ -690,11 +670,6 @@ class TWin32Backend : public plat::TBackend {
 
   HWND FirstWindow() const { return FWindows.empty() ? nullptr : FWindows.begin()->second.Handle; }
 
-  void HideDue() {
-    for (HWND h : FHidesDue) ::ShowWindow(h, SW_HIDE);
-    FHidesDue.clear();
-  }
-
   // The press under way ends without its release: the system took the pointer.
   void LosePress() {
     HWND h = FPressWindow;
@@ -742,7 +717,6 @@ class TWin32Backend : public plat::TBackend {
   bool FComStarted = false;
   HWND FPressWindow = nullptr;  // the window that holds the pointer for a left press, until its release
   bool FAppActive = true;
-  std::set<HWND> FHidesDue;  // windows the platform hid, still shown until another shows or the loop waits
   TWindowId FNextId = 1;
   TWindowId FCreating = 0;  // the window being made, before CreateWindowExW returns its handle
   std::map<TWindowId, TWindow> FWindows;

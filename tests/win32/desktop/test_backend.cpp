@@ -13,10 +13,10 @@
 #include <utility>
 #include <vector>
 
-#include "app/fin.h"
-#include "app/jeu.h"
+#include "app/end_window.h"
+#include "app/main_window.h"
 #include "app/program.h"
-#include "board/Memogam.h"
+#include "board/memory_board.h"
 #include "platform/drivers/win32/win32_backend.h"
 #include "platform/ui/forms.h"
 #include "platform/ui/menus.h"

@@ -1,5 +1,5 @@
 // The effect label: its properties, shadow style presets, mouse enter and leave, and its painting.
-#include "ProCtrls.h"
+#include "effect_label.h"
 
 #include <cmath>
 #include <limits>
@@ -266,7 +266,7 @@ void TProCustomLabel::PlaceRotatedText() {
 
 void TProCustomLabel::PlaceTextVertically() {
   TRect measured = FTextRect;
-  int32_t h = DrawTextA(Canvas().Handle(), FCaption.c_str(), -1, &measured, FTextFlags | DT_CALCRECT);
+  int32_t h = Canvas().Handle()->DrawText(FCaption, measured, FTextFlags | DT_CALCRECT);
   int32_t old = FTextRect.Bottom;
   FTextRect.Bottom = FTextRect.Top + h;
   // Integer halves truncate toward zero: text taller than the label moves up.
@@ -282,7 +282,7 @@ void TProCustomLabel::DrawCaptionPass() {
     // Turned text is one run: no alignment, wrapping or accelerator.
     canvas.TextOut(FTextRect.Left, FTextRect.Top, FCaption);
   else
-    DrawTextA(canvas.Handle(), FCaption.c_str(), -1, &FTextRect, FTextFlags);
+    canvas.Handle()->DrawText(FCaption, FTextRect, FTextFlags);
 }
 
 void TProCustomLabel::SetCanvasFontAngle(TCanvas& canvas, int32_t angle) {

@@ -1,5 +1,5 @@
 // The link label.
-#include "UrlLabel.h"
+#include "link_label.h"
 
 #include "platform/ui/clipboard.h"
 #include "platform/ui/forms.h"

@@ -1,5 +1,5 @@
 // The caption button.
-#include "CustBtn.h"
+#include "caption_button.h"
 
 #include <cstdint>
 #include <optional>
@@ -95,7 +95,7 @@ int AccelChar(std::string_view caption) {
 TCustBtn::TCustBtn(TComponent* AOwner) : TCustomControl(AOwner) {
   SetWidth(75);
   SetHeight(25);
-  SetColor(clBtnFace);
+  SetBodyColor(clBtnFace);
   FPressed = false;
   FTextHidden = false;
   FKeyLatch = false;
@@ -116,7 +116,7 @@ TCustBtn::TCustBtn(TComponent* AOwner) : TCustomControl(AOwner) {
 
 // ---- properties: every setter acts, even on the value already held ----
 
-void TCustBtn::SetColor(TColor Value) {
+void TCustBtn::SetBodyColor(TColor Value) {
   FBodyColor = Value;
   Invalidate();
 }
@@ -271,7 +271,7 @@ void TCustBtn::Paint() {
   TCanvas& cv = Canvas();
   const int32_t W = Width(), H = Height();
   cv.Brush().SetColor(FBodyColor);
-  SetBkMode(cv.Handle(), TRANSPARENT);
+  cv.Handle()->SetBkMode(TRANSPARENT);
   cv.Pen().SetStyle(psSolid);
   cv.Pen().SetColor(clBlack);
   cv.Pen().SetWidth(1);
@@ -311,13 +311,13 @@ void TCustBtn::PaintCaption() {
   // the timers are still kept as the drawing would keep them.
   const bool draw = HandleAllocated();
   auto mode = [&](int bkMode) {
-    if (draw) SetBkMode(cv.Handle(), bkMode);
+    if (draw) cv.Handle()->SetBkMode(bkMode);
   };
   auto pass = [&](TColor color, const TRect& at) {
     if (!draw) return;
     cv.Font().SetColor(color);
     TRect r = at;
-    DrawTextA(cv.Handle(), text.c_str(), int32_t(text.size()), &r, DT_CENTER);
+    cv.Handle()->DrawText(text, r, DT_CENTER);
   };
 
   if (Enabled()) {
@@ -406,7 +406,7 @@ const TClassInfo& TCustBtn::ClassInfo() {
              {Published<TCustBtn>("Frequence", [](TCustBtn* self, const TPropValue& v) { self->SetFrequence(TTextFreq(AsIntIn(v, 0, 0xFFFF))); }),
               Published<TCustBtn>("ClignoText", [](TCustBtn* self, const TPropValue& v) { self->SetClignoText(AsBool(v)); }),
               Published<TCustBtn>("Forme", [](TCustBtn* self, const TPropValue& v) { self->SetForme(Tforme(AsEnum(v, {"Rectangle", "CoinsRabotes"}))); }),
-              Published<TCustBtn>("Color", [](TCustBtn* self, const TPropValue& v) { self->SetColor(AsColor(v)); }),
+              Published<TCustBtn>("Color", [](TCustBtn* self, const TPropValue& v) { self->SetBodyColor(AsColor(v)); }),
               Published<TCustBtn>("ModalResult", [](TCustBtn* self, const TPropValue& v) { self->SetModalResult(TModalResult(AsIntIn(v, INT32_MIN, INT32_MAX))); }),
               Published<TCustBtn>("Text3D", [](TCustBtn* self, const TPropValue& v) { self->SetText3D(T3D(AsEnum(v, {"Aucun", "Relief", "Graver", "Contour"}))); }),
               Published<TCustBtn>("Cancel", [](TCustBtn* self, const TPropValue& v) { self->SetCancel(AsBool(v)); }),

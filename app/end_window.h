@@ -1,7 +1,7 @@
 // The end-of-game window: the logo, "BRAVO !", play again or quit.
 #pragma once
 
-#include "controls/CustBtn.h"
+#include "controls/caption_button.h"
 #include "platform/ui/forms.h"
 #include "platform/ui/stdctrls.h"
 

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "app/jeu.h"
+#include "app/main_window.h"
 #include "app/program.h"
-#include "controls/UrlLabel.h"
+#include "controls/link_label.h"
 #include "fixture.h"
 #include "platform/ui/clipboard.h"
 #include "platform/ui/hints.h"
@@ -428,6 +428,44 @@ TEST_F(HeadlessTest, TheTitlePanelHoldsTheTitleTheLineAndTheLinkInThatOrder) {
 // ---- the screen's cursor table ----
 
 class CursorTableTest : public HeadlessTest {};
+
+// The bit planes every system's cursor masks come from: a picture of 10 x 2
+// (clear, black, white), cut or padded to the size a system asks, its rows
+// padded to whole bytes or words.
+TEST(CursorPlanes, ShapeAndBlackCutAndPaddedToTheSizeAsked) {
+  TCursorImage image{10, 2, 0, 0, std::string("\0\1\2\1\0\0\0\0\2\1" "\2\2\0\0\0\0\0\0\0\1", 20)};
+  struct Case {
+    const char* name;
+    int32_t width, height, align, stride;
+    std::vector<uint8_t> shape, black;
+  };
+  const Case cases[] = {
+      {"whole bytes", 16, 2, 1, 2, {0x70, 0xC0, 0xC0, 0x40}, {0x50, 0x40, 0x00, 0x40}},
+      {"words, taller", 16, 3, 2, 2, {0x70, 0xC0, 0xC0, 0x40, 0, 0}, {0x50, 0x40, 0x00, 0x40, 0, 0}},
+      {"cut to 8 x 1 in words", 8, 1, 2, 2, {0x70, 0x00}, {0x50, 0x00}},
+      {"32 wide in words", 32, 1, 2, 4, {0x70, 0xC0, 0, 0}, {0x50, 0x40, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TCursorPlanes p = CursorPlanes(image, c.width, c.height, c.align);
+    EXPECT_EQ(p.Stride, c.stride);
+    EXPECT_EQ(p.Shape, c.shape);
+    EXPECT_EQ(p.Black, c.black);
+  }
+  // A picture shorter than its size says draws nothing.
+  image.Pixels.resize(5);
+  EXPECT_EQ(CursorPlanes(image, 8, 1, 1).Shape, std::vector<uint8_t>{0});
+}
+
+// The system's cursor ids name the cursors every system has; any other id is the arrow.
+TEST(StandardCursors, EachSystemIdAndTheRest) {
+  const std::pair<TCursor, TStandardCursor> cases[] = {
+      {crHandPoint, TStandardCursor::Hand},  {crIBeam, TStandardCursor::IBeam},  {crCross, TStandardCursor::Cross},
+      {crHourGlass, TStandardCursor::Wait},  {crNone, TStandardCursor::Blank},   {crArrow, TStandardCursor::Arrow},
+      {crDefault, TStandardCursor::Arrow},   {-7, TStandardCursor::Arrow},       {12, TStandardCursor::Arrow},
+  };
+  for (const auto& [id, kind] : cases) EXPECT_EQ(StandardCursorOf(id), kind) << id;
+}
 
 TEST_F(CursorTableTest, EntriesReplaceFreeAndFallBackToTheDefault) {
   TCursorImage dot{1, 1, 0, 0, std::string(1, '\1')};

@@ -1,7 +1,7 @@
 // The end-of-game window and its hand-offs back to the main window.
-#include "fin.h"
+#include "end_window.h"
 
-#include "jeu.h"
+#include "main_window.h"
 #include "platform/ui/layout.h"
 
 namespace app {
@@ -20,7 +20,7 @@ TForm2& EndWindow() {
 TForm2::TForm2(TComponent* AOwner) : TForm(AOwner) {
   RegisterMethod("Button1Click", [this](TObject* Sender) { Button1Click(Sender); });
   RegisterMethod("CustBtn1Click", [this](TObject* Sender) { CustBtn1Click(Sender); });
-  ReadLayout("fin.layout");
+  ReadLayout("end_window.layout");
   Image1 = LayoutField<TImage>(*this, "Image1");
   Label1 = LayoutField<TLabel>(*this, "Label1");
   Button1 = LayoutField<controls::TCustBtn>(*this, "Button1");

@@ -1,5 +1,5 @@
 // The memory board: the rules driven from the mouse or the keyboard, their events, painting.
-#include "Memogam.h"
+#include "memory_board.h"
 
 #include <utility>
 
@@ -59,8 +59,7 @@ void TMemoryGame::InvalidateCells(const TOutcome& Outcome) {
 }
 
 void TMemoryGame::Paint() {
-  HDC dc = CreateCompatibleDC(Canvas().Handle());
-  SelectObject(dc, FPictures.get());
+  TCanvas& strip = FPictures->Canvas();
   for (int32_t col = 0; col < kCols; ++col)
     for (int32_t row = 0; row < kRows; ++row) {
       int32_t v = Shown(col, row);
@@ -72,9 +71,8 @@ void TMemoryGame::Paint() {
         Canvas().Brush().SetStyle(bsSolid);
         Canvas().FillRect({x, y, x + kCellWidth, y + kCellHeight});
       }
-      BitBlt(Canvas().Handle(), x, y, kCellWidth, kCellHeight, dc, v * kCellWidth, 0, SRCCOPY);
+      Canvas().CopyFrom(strip, Bounds(v * kCellWidth, 0, kCellWidth, kCellHeight), x, y);
     }
-  DeleteDC(dc);
   PaintCursor();
 }
 

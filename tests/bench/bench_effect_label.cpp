@@ -3,7 +3,7 @@
 
 #include <memory>
 
-#include "controls/ProCtrls.h"
+#include "controls/effect_label.h"
 
 namespace {
 

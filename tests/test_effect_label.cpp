@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "controls/ProCtrls.h"
+#include "controls/effect_label.h"
 #include "fixture.h"
 #include "platform/core/errors.h"
 #include "platform/ui/layout.h"

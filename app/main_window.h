@@ -1,9 +1,9 @@
 // The main window: the board under the logo panel and the title panel.
 #pragma once
 
-#include "board/Memogam.h"
-#include "controls/ProCtrls.h"
-#include "controls/UrlLabel.h"
+#include "board/memory_board.h"
+#include "controls/effect_label.h"
+#include "controls/link_label.h"
 #include "platform/ui/forms.h"
 #include "platform/ui/stdctrls.h"
 

@@ -26,8 +26,8 @@ class TCustBtn : public plat::TCustomControl {
   Tforme Forme() const { return FForme; }
   void SetForme(Tforme Value);
   // The body colour; the inherited control colour stays what the window is erased with.
-  plat::TColor Color() const { return FBodyColor; }
-  void SetColor(plat::TColor Value);
+  plat::TColor BodyColor() const { return FBodyColor; }
+  void SetBodyColor(plat::TColor Value);
   plat::TModalResult ModalResult() const { return FModalResult; }
   void SetModalResult(plat::TModalResult Value) { FModalResult = Value; }
   T3D Text3D() const { return FText3D; }

@@ -1,7 +1,7 @@
 // Cost of the caption button's full paint and of one blink tick (the caption alone, drawn and sent).
 #include <benchmark/benchmark.h>
 
-#include "controls/CustBtn.h"
+#include "controls/caption_button.h"
 #include "platform/ui/menus.h"
 #include "platform/ui/forms.h"
 #include "platform/drivers/headless/headless.h"
@@ -29,7 +29,7 @@ struct TBench {
     Button->SetCaption("Rejouer une partie");
     Button->SetForme(shape);
     Button->SetText3D(effect);
-    Button->SetColor(clBlack);
+    Button->SetBodyColor(clBlack);
     Button->Font().SetHeight(-16);
     Button->Font().SetColor(clRed);
     Form->Show();

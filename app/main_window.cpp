@@ -1,7 +1,7 @@
 // The main window.
-#include "jeu.h"
+#include "main_window.h"
 
-#include "fin.h"
+#include "end_window.h"
 
 #include "platform/ui/layout.h"
 
@@ -13,7 +13,7 @@ TForm1* Form1 = nullptr;
 
 TForm1::TForm1(TComponent* AOwner) : TForm(AOwner) {
   RegisterMethod("MemoryGame1EndOfGame", [this](TObject* Sender) { MemoryGame1EndOfGame(Sender); });
-  ReadLayout("jeu.layout");
+  ReadLayout("main_window.layout");
   MemoryGame1 = LayoutField<board::TMemoryGame>(*this, "MemoryGame1");
   Panel1 = LayoutField<TPanel>(*this, "Panel1");
   ProLabel2 = LayoutField<controls::TProLabel>(*this, "ProLabel2");

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "controls/CustBtn.h"
+#include "controls/caption_button.h"
 #include "fixture.h"
 #include "platform/core/errors.h"
 #include "platform/ui/layout.h"
@@ -127,7 +127,7 @@ TEST_F(CustBtnTest, ConstructionLeavesTheDocumentedState) {
   auto* b = new TCustBtn(Form);
   EXPECT_EQ(b->Width(), 75);
   EXPECT_EQ(b->Height(), 25);
-  EXPECT_EQ(b->Color(), clBtnFace);
+  EXPECT_EQ(b->BodyColor(), clBtnFace);
   EXPECT_EQ(b->ControlStyle(), TControlStyle(csClickEvents | csSetCaption | csDoubleClicks));
   EXPECT_TRUE(b->TabStop());
   EXPECT_EQ(b->Font().Color(), clBlack);
@@ -146,14 +146,14 @@ TEST_F(CustBtnTest, ConstructionLeavesTheDocumentedState) {
   EXPECT_FALSE(b->Pressed() || b->TextHidden() || b->KeyLatch());
   // The inherited colour is still the parent's: it is what the window is erased with.
   b->SetParent(Form);
-  EXPECT_EQ(b->TControl::Color(), clNavy);
+  EXPECT_EQ(b->Color(), clNavy);
 }
 
 TEST_F(CustBtnTest, SettersRepaintEvenForTheValueAlreadyHeld) {
   auto* b = AddButton("OK");
   Show();
   const std::pair<const char*, std::function<void()>> setters[] = {
-      {"Color", [&] { b->SetColor(b->Color()); }},
+      {"Color", [&] { b->SetBodyColor(b->BodyColor()); }},
       {"Forme", [&] { b->SetForme(b->Forme()); }},
       {"Text3D", [&] { b->SetText3D(b->Text3D()); }},
       {"Caption", [&] { b->SetCaption("Autre"); }},
@@ -489,7 +489,7 @@ TEST_F(CustBtnTest, RectangleEdgesAndFrames) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
     auto* b = AddButton("", 20, 20, W, H);
-    b->SetColor(clGreen);
+    b->SetBodyColor(clGreen);
     auto* panel = AddPanel();
     Show();
     if (c.Pressed) {
@@ -513,7 +513,7 @@ TEST_F(CustBtnTest, RectangleEdgesAndFrames) {
 TEST_F(CustBtnTest, CoinsRabotesCutsItsWindowToTheRoundedOutline) {
   const int32_t W = 145, H = 33;
   auto* b = AddButton("", 20, 20, W, H);
-  b->SetColor(clGreen);
+  b->SetBodyColor(clGreen);
   b->SetForme(controls::CoinsRabotes);
   AddPanel()->SetTabOrder(0);  // keeps the focus frame away
   Show();
@@ -558,7 +558,7 @@ TEST_F(CustBtnTest, CoinsRabotesFrames) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
     auto* b = AddButton("", 20, 20, W, H);
-    b->SetColor(clGreen);
+    b->SetBodyColor(clGreen);
     b->SetForme(controls::CoinsRabotes);
     auto* panel = AddPanel();
     Show();
@@ -599,7 +599,7 @@ TEST_F(CustBtnTest, CaptionPassesFollowText3DAndTheDisabledLook) {
   for (const auto& c : cases) {
     SCOPED_TRACE(int(c.Effect) * 10 + c.Enabled);
     auto* b = AddButton("Rejouer", 20, 20, 145, 33);
-    b->SetColor(clGreen);
+    b->SetBodyColor(clGreen);
     b->Font().SetColor(ink);
     b->Font().SetHeight(-16);
     b->SetText3D(c.Effect);
@@ -662,7 +662,7 @@ class BlinkTest : public CustBtnTest {
     CustBtnTest::SetUp();
     B = AddButton("Rejouer une partie", 47, 40, 145, 33);
     B->SetForme(controls::CoinsRabotes);
-    B->SetColor(clBlack);
+    B->SetBodyColor(clBlack);
     B->Font().SetColor(clRed);
     B->Font().SetHeight(-16);
     B->OnTextNo = [this](TObject* s) {
@@ -926,7 +926,7 @@ CustBtn1: TCustBtn in Fin
 TEST_F(HeadlessTest, LayoutStoresButtonsAndClignoTextStartsBeforeItsEventsAreSet) {
   TBtnTestForm* form = nullptr;
   App->CreateForm(form);
-  ReadLayoutText(*form, "fin.layout", kLayout);
+  ReadLayoutText(*form, "end_window.layout", kLayout);
   auto* b1 = dynamic_cast<TCustBtn*>(form->FindComponent("Button1"));
   auto* b2 = dynamic_cast<TCustBtn*>(form->FindComponent("CustBtn1"));
   ASSERT_TRUE(b1 && b2);
@@ -934,7 +934,7 @@ TEST_F(HeadlessTest, LayoutStoresButtonsAndClignoTextStartsBeforeItsEventsAreSet
   EXPECT_TRUE(b1->ClignoText());
   EXPECT_TRUE(b1->HideTimer()->Enabled());
   EXPECT_EQ(b1->Forme(), controls::CoinsRabotes);
-  EXPECT_EQ(b1->Color(), clBlack);
+  EXPECT_EQ(b1->BodyColor(), clBlack);
   EXPECT_EQ(b1->Font().Color(), clRed);
   EXPECT_EQ(b2->Frequence(), 800);
   EXPECT_FALSE(b2->ClignoText());
