@@ -28,7 +28,6 @@ export WINEPREFIX=/root/.wine WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 export MIRANDELLE_WINEPREFIX="$WINEPREFIX" MIRANDELLE_BIN="$run/mirandelle.exe"
 export MIRANDELLE_E2E_SLOWNESS="$SLOWNESS" MIRANDELLE_SHOTS="$results"
 uptime() { cut -d. -f1 /proc/uptime; }
-start="$(uptime)"
 n=0
 # run_test NAME SECONDS COMMAND...: its output only to files (Wine's output
 # piped into a reader that stops early once hung a boot). Each test has its
@@ -56,9 +55,10 @@ run_test() {
   wineserver -w 2>/dev/null
 }
 
-# Wine's first start after boot, outside any test's time.
+# Wine's first start after boot, outside any test's time and the budget.
 wine cmd /c exit >/dev/null 2>&1
 wineserver -w
+start="$(uptime)"
 
 for t in $UNIT_TESTS; do
   run_test "$t" "$((300 * SLOWNESS))" wine "$run/$t.exe" --gtest_brief=1
