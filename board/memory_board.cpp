@@ -3,6 +3,10 @@
 
 #include <utility>
 
+#include "board/card_names.h"
+#include "platform/ui/access.h"
+#include "platform/ui/application.h"
+
 namespace board {
 
 using namespace plat;
@@ -102,12 +106,16 @@ void TMemoryGame::Release() {
   const TVerdict verdict = FRules.Verdict();
   if (verdict == TVerdict::None) return;
   const uint64_t deal = FDeals;
+  const int32_t first = FRules.FirstPick().Value, second = FRules.SecondPick().Value;
   // Both faces still show while the verdict is told.
   Fire(verdict == TVerdict::Pair ? OnGoodMove : OnBadMove, this);
   // A handler that dealt again owns the board now: the old move is void.
   if (FDeals != deal) return;
   const TOutcome outcome = FRules.Judge();
   InvalidateCells(outcome);
+  // A reader hears what the move came to (made only when one listens).
+  if (Application && Application->Backend().WantsAccessibility())
+    Application->Announce(this, MoveOutcome(first, second, verdict == TVerdict::Pair, FRules.PairsLeft()));
   if (outcome.GameOver) {
     Fire(OnEndOfGame, this);
     if (FDeals != deal) return;
@@ -225,6 +233,47 @@ const TClassInfo& TMemoryGame::ClassInfo() {
               Published<TMemoryGame>("TabOrder", [](TMemoryGame* self, const TPropValue& v) { self->SetTabOrder(int(AsInt(v))); }),
               Published<TMemoryGame>("TabStop", [](TMemoryGame* self, const TPropValue& v) { self->SetTabStop(AsBool(v)); })}})};
   return info;
+}
+
+// ---- a screen reader's view ----
+
+void TMemoryGame::DescribeAccess(TAccessList& list, uint32_t parent) {
+  const uint32_t id = AccessId(1 + kCols * kRows);
+  const bool focused = Focused();
+  list.Add(*this, id, parent, TAccessRole::Board, "Cartes", asFocusable, ClientRect());
+  for (int32_t row = 0; row < kRows; ++row)
+    for (int32_t col = 0; col < kCols; ++col) {
+      const TCell& cell = FRules.At(col, row);
+      uint32_t states = asFocusable;
+      if (cell.State == TCellState::Removed || cell.State == TCellState::Empty) states |= asGone;
+      if (cell.State == TCellState::FaceUp) states |= asPressed;
+      if (focused && col == FCursorCol && row == FCursorRow) states |= asFocused;
+      TAccessNode& n = list.Add(*this, id + 1 + uint32_t(row * kCols + col), id, TAccessRole::Card,
+                                CardName(col, row, cell), states, CellRect(col, row), "Retourner");
+      n.Row = row + 1;
+      n.Column = col + 1;
+    }
+}
+
+void TMemoryGame::AccessFocus(uint32_t node) {
+  if (!CanFocus()) return;
+  SetFocus();
+  const uint32_t base = AccessId(1 + kCols * kRows);
+  if (node <= base) return;
+  const int32_t cell = int32_t(node - base - 1);
+  MoveCursor(cell % kCols, cell / kCols);
+  ShowCursor(true);
+}
+
+void TMemoryGame::AccessAction(uint32_t node) {
+  const uint32_t base = AccessId(1 + kCols * kRows);
+  if (node <= base || !CanFocus()) return;
+  AccessFocus(node);
+  // Space's press and release on the card; the card turned up reaches the
+  // reader before the move is judged, as a player's finger would show it.
+  Press(FCursorCol, FCursorRow);
+  if (Application) Application->UpdateAccess();
+  Release();
 }
 
 }  // namespace board

@@ -43,6 +43,13 @@ class TMemoryGame : public plat::TCustomControl {
   void KeyUp(uint16_t& Key, plat::TShiftState Shift) override;
   bool WantsKey(uint16_t Key) const override;
   void WndProc(plat::TMessage& m) override;
+  // A screen reader's view: the board, and its 32 cards in rows and columns,
+  // each named by its place and what it shows (board/card_names.h); the
+  // card under the keyboard's cursor has the focus. A card's action plays
+  // it as Space does, its focus moves the cursor there.
+  void DescribeAccess(plat::TAccessList& list, uint32_t parent) override;
+  void AccessAction(uint32_t node) override;
+  void AccessFocus(uint32_t node) override;
 
   // For tests: the deal's random source (the board keeps it).
   void SetRandomSource(std::unique_ptr<TRandomSource> source) { FRandom = std::move(source); }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/core/utf8.h"
+#include "platform/ui/access.h"
 
 namespace controls {
 
@@ -151,7 +152,8 @@ void TCustBtn::SetClignoText(bool Value) {
   FHideTimer->SetEnabled(Value);
   FShowTimer->SetEnabled(Value);
   FTextHidden = false;
-  PaintCaption();
+  CaptionDrawnRule();
+  InvalidateCaption();
   Fire(OnTextYes, this);
 }
 
@@ -172,7 +174,8 @@ void TCustBtn::WndProc(TMessage& m) {
     case CM_ENABLEDCHANGED:
       TCustomControl::WndProc(m);
       FTextHidden = false;
-      PaintCaption();
+      CaptionDrawnRule();
+      InvalidateCaption();
       return;
     case CM_MOUSELEAVE:
       TCustomControl::WndProc(m);
@@ -265,11 +268,36 @@ void TCustBtn::Click() {
   TCustomControl::Click();
 }
 
+// ---- a screen reader's view ----
+
+void TCustBtn::DescribeAccess(TAccessList& list, uint32_t parent) {
+  uint32_t states = 0;
+  if (!Enabled()) states |= asDisabled;
+  else if (TabStop()) states |= asFocusable;
+  if (Focused()) states |= asFocused;
+  if (FPressed) states |= asPressed;
+  list.Add(*this, AccessId(), parent, TAccessRole::Button, SpokenCaption(Caption()), states, ClientRect(), "Appuyer");
+}
+
+void TCustBtn::AccessAction(uint32_t) {
+  if (!Enabled()) return;
+  SetFocus();
+  Click();
+}
+
+void TCustBtn::AccessFocus(uint32_t) {
+  if (CanFocus()) SetFocus();
+}
+
 // ---- painting ----
 
 void TCustBtn::Paint() {
   TCanvas& cv = Canvas();
   const int32_t W = Width(), H = Height();
+  // A paint of more than the caption draws it anew as a full paint does.
+  const TRect box = CaptionBox(), clip = cv.ClipRect();
+  if (!(clip.Left >= box.Left && clip.Top >= box.Top && clip.Right <= box.Right && clip.Bottom <= box.Bottom))
+    CaptionDrawnRule();
   cv.Brush().SetColor(FBodyColor);
   cv.Handle()->SetBkMode(TRANSPARENT);
   cv.Pen().SetStyle(psSolid);
@@ -292,37 +320,54 @@ void TCustBtn::Paint() {
   if (FPressed) DrawStrokes(cv, outline.Pressed, W, H);
 }
 
-void TCustBtn::PaintCaption() {
-  TCanvas& cv = Canvas();
-  const int32_t W = Width(), H = Height();
-  const std::string& text = Caption();
-  cv.Font().Assign(Font());
-  // Measured with any "&" in it, so an accelerator centres in a slightly wider box.
+// The text's box, centred; measured with any "&" in it, so an accelerator
+// centres in a slightly wider box.
+static TRect CenteredText(TCanvas& cv, const std::string& text, int32_t W, int32_t H) {
   const int32_t tw = cv.TextWidth(text), th = cv.TextHeight(text);
   TRect C;
   C.Left = (W - tw) / 2;
   C.Top = (H - th) / 2;
   C.Right = C.Left + tw;
   C.Bottom = C.Top + th;
+  return C;
+}
+
+TRect TCustBtn::CaptionBox() {
+  Canvas().Font().Assign(Font());
+  const TRect C = CenteredText(Canvas(), Caption(), Width(), Height());
+  // The passes reach a pixel past C, the cover's outline one more.
+  return {C.Left - 2, C.Top - 2, C.Right + 2, C.Bottom + 2};
+}
+
+void TCustBtn::InvalidateCaption() {
+  if (!HandleAllocated()) return;
+  const TRect box = CaptionBox();
+  InvalidateRect(&box, false);
+}
+
+void TCustBtn::CaptionDrawnRule() {
+  // Drawing the caption shown is what starts the next shown phase.
+  if (!Enabled())
+    FHideTimer->SetEnabled(false);
+  else if (FClignoText)
+    FHideTimer->SetEnabled(true);
+}
+
+void TCustBtn::PaintCaption() {
+  TCanvas& cv = Canvas();
+  const std::string& text = Caption();
+  cv.Font().Assign(Font());
+  const TRect C = CenteredText(cv, text, Width(), Height());
   const TRect A = C.Offset(-1, -1), B = C.Offset(1, 1);
 
-  // Outside a paint the caption goes straight onto the window. Before the window
-  // exists there is nothing to draw on, and its first paint shows the current phase;
-  // the timers are still kept as the drawing would keep them.
-  const bool draw = HandleAllocated();
-  auto mode = [&](int bkMode) {
-    if (draw) cv.Handle()->SetBkMode(bkMode);
-  };
+  auto mode = [&](int bkMode) { cv.Handle()->SetBkMode(bkMode); };
   auto pass = [&](TColor color, const TRect& at) {
-    if (!draw) return;
     cv.Font().SetColor(color);
     TRect r = at;
     cv.Handle()->DrawText(text, r, DT_CENTER);
   };
 
   if (Enabled()) {
-    // Drawing the caption shown is what starts the next shown phase.
-    if (FClignoText) FHideTimer->SetEnabled(true);
     const TColor ink = Font().Color();
     switch (FText3D) {
       case Aucun:
@@ -348,13 +393,12 @@ void TCustBtn::PaintCaption() {
         break;
     }
   } else {
-    FHideTimer->SetEnabled(false);
     mode(TRANSPARENT);
     pass(clBtnHighlight, B);
     pass(clInactiveCaption, C);
   }
 
-  if (FTextHidden && draw) {
+  if (FTextHidden) {
     // Covers A, B and C together; the pen keeps the width the last paint left.
     mode(TRANSPARENT);
     cv.Brush().SetColor(FBodyColor);
@@ -369,7 +413,8 @@ void TCustBtn::HideTick() {
   if (!FClignoText || !Enabled()) return;
   Fire(OnTextNo, this);
   FTextHidden = true;
-  PaintCaption();
+  CaptionDrawnRule();
+  InvalidateCaption();
   FHideTimer->SetEnabled(false);
   FShowTimer->SetEnabled(true);
 }
@@ -379,7 +424,8 @@ void TCustBtn::ShowTick() {
   Fire(OnTextYes, this);
   FTextHidden = false;
   // Starts HideTimer, which times the shown phase.
-  PaintCaption();
+  CaptionDrawnRule();
+  InvalidateCaption();
   FShowTimer->SetEnabled(false);
   FHideTimer->SetEnabled(true);
 }

@@ -54,6 +54,10 @@ class TCustBtn : public plat::TCustomControl {
   void KeyDown(uint16_t& Key, plat::TShiftState Shift) override;
   void KeyUp(uint16_t& Key, plat::TShiftState Shift) override;
   void Click() override;
+  // A push button: its action is a press, as Space gives it.
+  void DescribeAccess(plat::TAccessList& list, uint32_t parent) override;
+  void AccessAction(uint32_t node) override;
+  void AccessFocus(uint32_t node) override;
 
   static const plat::TClassInfo& ClassInfo();
 
@@ -62,6 +66,17 @@ class TCustBtn : public plat::TCustomControl {
 
  private:
   void PaintCaption();
+  // The caption's box (the cover's, with the one-pixel passes around it).
+  plat::TRect CaptionBox();
+  // The blink asks for the caption alone to be painted again.
+  void InvalidateCaption();
+  // What drawing the caption decides of the blink: for an enabled blinking
+  // button the shown phase is timed (HideTimer runs), for a disabled one not.
+  // It runs wherever the caption is drawn anew for a reason of the button's
+  // own (a tick, a change of ClignoText or Enabled) and at every paint of
+  // more than the caption, so a full paint in the hidden phase starts the
+  // next shown phase's countdown.
+  void CaptionDrawnRule();
   void HideTick();
   void ShowTick();
   void FocusChanged(plat::TControl* focused);

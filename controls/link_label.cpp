@@ -1,6 +1,7 @@
 // The link label.
 #include "link_label.h"
 
+#include "platform/ui/access.h"
 #include "platform/ui/clipboard.h"
 #include "platform/ui/forms.h"
 #include "platform/ui/shell.h"
@@ -72,6 +73,15 @@ const TClassInfo& TUrlLabel::ClassInfo() {
              {Published<TUrlLabel>("URL", [](TUrlLabel* self, const TPropValue& v) { self->SetURL(AsString(v)); }),
               Published<TUrlLabel>("ActiveColor", [](TUrlLabel* self, const TPropValue& v) { self->SetActiveColor(AsColor(v)); })}})};
   return info;
+}
+
+void TUrlLabel::DescribeAccess(TAccessList& list, uint32_t parent) {
+  list.Add(*this, AccessId(), parent, TAccessRole::Link, Caption(), Enabled() ? 0u : uint32_t(asDisabled), ClientRect(),
+           "Ouvrir");
+}
+
+void TUrlLabel::AccessAction(uint32_t) {
+  if (Enabled()) Click();
 }
 
 }  // namespace controls

@@ -27,6 +27,9 @@ class TUrlLabel : public plat::TLabel {
   void Click() override;
   void MouseDown(plat::TMouseButton Button, plat::TShiftState Shift, int32_t X, int32_t Y) override;
   void MouseUp(plat::TMouseButton Button, plat::TShiftState Shift, int32_t X, int32_t Y) override;
+  // A link: its action opens the address, as a click does.
+  void DescribeAccess(plat::TAccessList& list, uint32_t parent) override;
+  void AccessAction(uint32_t node) override;
   // The "Copier" entry: puts the caption on the clipboard.
   void CopyClick(plat::TObject* Sender);
 

@@ -737,7 +737,7 @@ TEST_F(BlinkTest, TickRedrawsTheCaptionAloneAndSendsOnlyItsRectangle) {
   // The cover reaches one pixel past C; its one-pixel outline may touch one more.
   const TRect allowed{C.Left - 2, C.Top - 2, C.Right + 2, C.Bottom + 2};
   for (const TRect& r : sent) EXPECT_EQ(r.Intersect(allowed), r) << r.Left << "," << r.Top << "," << r.Right << "," << r.Bottom;
-  EXPECT_TRUE(B->UpdateRegion().IsEmpty()) << "a tick asks for no paint";
+  EXPECT_TRUE(B->UpdateRegion().IsEmpty()) << "the tick's caption is painted in the same pass";
   sent.clear();
   RunTo(1500);
   ASSERT_FALSE(B->TextHidden());

@@ -388,18 +388,17 @@ TEST_F(PaintTest, ParentNeverPaintsOverItsWindowedChild) {
   EXPECT_TRUE(Child->HitTest(10, 10));
 }
 
-TEST_F(PaintTest, CanvasOutsideAPaintDrawsStraightToTheWindowClippedToTheControl) {
+// Painting is the one way to the screen: a control's canvas draws only in
+// its paint, and drawing on it at any other time changes and sends nothing.
+TEST_F(PaintTest, CanvasOutsideAPaintDrawsNothing) {
   Backend.Window(Form->WindowId())->Presented.clear();
+  const TPixel before = ScreenPixel(Form, 12, 12);
   P->Canvas().Brush().SetColor(clWhite);
   P->Canvas().FillRect({-20, -20, 30, 30});
   App->ProcessMessages();
-  EXPECT_EQ(ScreenPixel(Form, 12, 12), RGBPixel(255, 255, 255));
-  EXPECT_EQ(ScreenPixel(Form, 8, 8), RGBPixel(0, 0, 128));  // outside the control
-  EXPECT_EQ(ScreenPixel(Form, 17, 17), RGBPixel(255, 255, 255));  // over the windowless child too
-  auto& sent = Backend.Window(Form->WindowId())->Presented;
-  int f = Form->FrameWidth();
-  ASSERT_EQ(sent.size(), 1u);
-  EXPECT_EQ(sent[0], (TRect{10 + f, 10 + f, 40 + f, 40 + f}));
+  EXPECT_EQ(ScreenPixel(Form, 12, 12), before);
+  EXPECT_NE(before, RGBPixel(255, 255, 255));
+  EXPECT_TRUE(Backend.Window(Form->WindowId())->Presented.empty());
 }
 
 TEST_F(PaintTest, HiddenFormIsNotPaintedAndIsRestoredWhenShownAgain) {

@@ -132,6 +132,13 @@ phase "release: install and package"
 # Under the umask many desktops set (0002, group-writable): the package must
 # still hold nothing writable by others.
 (umask 0002 && tools/check_package.sh build)
+phase "skeleton back end: its program builds without fontconfig, and starts"
+# The back end the guide starts from (platform/drivers/README.md): unoptimised
+# and without its tests, it costs little and keeps the guide honest.
+PKG_CONFIG_PATH= PKG_CONFIG_LIBDIR=/nonexistent cmake -S . -B build-skeleton -DMIRANDELLE_DRIVER=skeleton \
+  -DMIRANDELLE_TESTS=OFF -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-O0 >/dev/null
+cmake --build build-skeleton -j"$jobs" --target mirandelle
+timeout 60 build-skeleton/mirandelle
 
 await windows
 # The x86 program: this machine cannot run 32-bit code (nor Wine's, which would

@@ -1,5 +1,13 @@
 // The text engine's run-level questions, answered by one engine per system:
-// FreeType and fontconfig on Linux (platform/drivers/sdl/text.cpp), GDI on Windows.
+// FreeType and fontconfig on Linux (platform/drivers/sdl/text.cpp), GDI on
+// Windows, the browser's canvas in a page.
+//
+// Five calls are each engine's own, defined in its back end's text.cpp:
+// GetTextMetrics, TextRunWidth, DrawTextRunInRect, PrepareText and
+// ResolvedFontFile. Every other function here is shared, whatever the engine:
+// inline below, or defined in platform/draw/drawtext.cpp (SameFaceName,
+// FontRequestOf, DrawTextRun, FillTextRect, ScaledFont, DrawTextFormatted);
+// an engine that defines one of those too does not link.
 #pragma once
 
 #include <algorithm>
@@ -101,11 +109,12 @@ struct TTextTarget {
   TPoint Origin;
 };
 
-// Metrics of the font (escapement ignored: these are the upright extents).
+// Each engine's own: metrics of the font (escapement ignored: these are the
+// upright extents).
 TTextMetrics GetTextMetrics(const TLogFont& font);
 
-// Advance width of a run of UTF-8 text (upright extents), in pixels. Bytes
-// that are not valid UTF-8 are taken as Latin-1.
+// Each engine's own: the advance width of a run of UTF-8 text (upright
+// extents), in pixels. Bytes that are not valid UTF-8 are taken as Latin-1.
 int32_t TextRunWidth(const TLogFont& font, std::string_view text);
 
 // Draws a run of UTF-8 text at the target's scale. (x, y) is the top-left
@@ -116,8 +125,9 @@ int32_t TextRunWidth(const TLogFont& font, std::string_view text);
 void DrawTextRun(const TLogFont& font, const TTextTarget& target, int32_t x, int32_t y, std::string_view text,
                  TPixel color, bool opaque, TPixel background);
 
-// As DrawTextRun, with every pixel also kept inside bounds when given (device
-// pixels): DrawTextFormatted clips each line to its rectangle this way.
+// Each engine's own: DrawTextRun, with every pixel also kept inside bounds
+// when given (device pixels): DrawTextFormatted clips each line to its
+// rectangle this way.
 void DrawTextRunInRect(const TLogFont& font, const TTextTarget& target, const TRect* bounds, int32_t x, int32_t y,
                        std::string_view text, TPixel color, bool opaque, TPixel background);
 
@@ -156,11 +166,13 @@ constexpr uint32_t DT_NOPREFIX = 0x0800;
 int32_t DrawTextFormatted(const TLogFont& font, const TTextTarget* target, std::string_view text, TRect& rect,
                           uint32_t flags, TPixel color, bool opaque, TPixel background);
 
-// Starts the engine's slowest set-up on a thread of its own, so that it runs
-// while the display is being opened; the first use of text waits for it.
+// Each engine's own: starts its slowest set-up on a thread of its own, so that
+// it runs while the display is being opened; the first use of text waits for
+// it. An engine with nothing slow to set up does nothing.
 void PrepareText();
 
-// The face file that a family name resolves to (for diagnostics and tests).
+// Each engine's own: the face file that a family name resolves to (for
+// diagnostics and tests).
 std::string_view ResolvedFontFile(const TLogFont& font);
 
 }  // namespace plat

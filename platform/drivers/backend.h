@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/core/cursor_image.h"
 #include "platform/core/input.h"
@@ -63,6 +64,10 @@ struct TInputEvent {
     ColorsChanged,
     Quit,
     ContextMenu, // the menu asked for at a point without a right click (a finger held still)
+    // A screen reader acts on one of the window's accessible objects (Node):
+    // its default action, or moving the focus to it.
+    AccessAction,
+    AccessFocus,
   };
   TKind Kind = None;
   // The window the event belongs to (0: none of the program's, as a press
@@ -79,6 +84,31 @@ struct TInputEvent {
   uint32_t Shift = 0;  // ssShift, ssAlt, ssCtrl at the time of the event
   char Code = 0;
   int32_t Scale = 0;
+  uint32_t Node = 0;  // the accessible object a screen reader acted on
+};
+
+// What a screen reader is told of a window: its objects, each with a role, a
+// name, states, bounds and a default action. The program keeps them in its
+// own words; a back end hands them to the system's accessibility interface.
+enum class TAccessRole : uint8_t { Window, Board, Card, Button, Link, Text };
+enum TAccessState : uint32_t {
+  asFocusable = 1u << 0,
+  asFocused = 1u << 1,
+  asPressed = 1u << 2,
+  asDisabled = 1u << 3,
+  asGone = 1u << 4,  // a card whose pair was found: it stays, empty, so the grid keeps its places
+};
+struct TAccessNode {
+  uint32_t Id = 0;      // stable for the window's life; the window itself is its first node
+  uint32_t Parent = 0;  // 0 for the window
+  TAccessRole Role = TAccessRole::Text;
+  std::string Name;
+  uint32_t States = 0;
+  TRect Bounds;         // in the window's device pixels
+  std::string Action;   // the default action's name, empty for none
+  // Cards are laid out in rows and columns (from 1); 0 elsewhere.
+  int32_t Row = 0, Column = 0;
+  friend bool operator==(const TAccessNode&, const TAccessNode&) = default;
 };
 
 class TBackend {
@@ -143,6 +173,18 @@ class TBackend {
   // Hands a document or address to the desktop's opener, without waiting;
   // false when the opener could not be started.
   virtual bool OpenDocument(std::string_view target) = 0;
+
+  // Accessibility: whether anything reads the program's windows (a screen
+  // reader, a test); only then does the program describe them.
+  virtual bool WantsAccessibility() { return false; }
+  // A window's objects, parents first, after any of them changed (changed
+  // lists the ids that are new or differ, removed those gone), and the one
+  // that has the focus (0: none).
+  virtual void AccessibleChanged(TWindowId /*id*/, const std::vector<TAccessNode>& /*nodes*/,
+                                 const std::vector<uint32_t>& /*changed*/, const std::vector<uint32_t>& /*removed*/,
+                                 uint32_t /*focus*/) {}
+  // A sentence for the reader to speak once, even the same as the last.
+  virtual void Announce(TWindowId /*id*/, std::string_view /*text*/) {}
 
   // The longest time between two presses that makes a double click: the user's setting where the system has one.
   virtual uint32_t DoubleClickTimeMs() { return 500; }

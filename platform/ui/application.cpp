@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "platform/core/system.h"
+#include "platform/ui/access.h"
 #include "platform/ui/forms.h"
 
 namespace plat {
@@ -89,6 +90,44 @@ void TApplication::PaintPending() {
   due.swap(FHidesDue);
   for (TWindowId id : due) FBackend.ShowWindow(id, false);
   UpdatePointerHold();
+  UpdateAccess();
+}
+
+namespace {
+
+TControl* AccessOwner(TControl* c, uint32_t id) {
+  if (c->OwnsAccessId(id)) return c;
+  if (!c->IsWindowed()) return nullptr;
+  auto* w = static_cast<TWinControl*>(c);
+  for (int i = 0; i < w->ControlCount(); ++i)
+    if (TControl* found = AccessOwner(w->Controls(i), id)) return found;
+  return nullptr;
+}
+
+}  // namespace
+
+void TApplication::UpdateAccess() {
+  if (!FBackend.WantsAccessibility()) return;
+  std::vector<uint32_t> changed, removed;
+  for (TForm* f : FForms) {
+    if (!f->Visible() || !f->WindowId() || f->WindowKind() == TWindowKind::Tooltip) continue;
+    TAccessList list(*f);
+    f->DescribeAccess(list, 0);
+    uint32_t focus = 0;
+    for (const TAccessNode& n : list.Nodes())
+      if (n.States & asFocused) focus = n.Id;
+    TAccessShown& shown = FAccessShown[f];
+    DiffAccess(shown.Nodes, list.Nodes(), changed, removed);
+    if (changed.empty() && removed.empty() && focus == shown.Focus) continue;
+    shown.Nodes = std::move(list.Nodes());
+    shown.Focus = focus;
+    FBackend.AccessibleChanged(f->WindowId(), shown.Nodes, changed, removed, focus);
+  }
+}
+
+void TApplication::Announce(const TControl* from, std::string_view text) {
+  if (!FBackend.WantsAccessibility()) return;
+  if (TForm* f = GetParentForm(from); f && f->WindowId()) FBackend.Announce(f->WindowId(), text);
 }
 
 void TApplication::HideWindow(TWindowId id, TWindowKind kind) {
@@ -126,7 +165,6 @@ void TApplication::FireDueTimers() {
       [this](TTimer* t) {
         TNotifyEvent handler = t->OnTimer();
         Guard([&] { handler(t); });
-        FPainter.ReleaseCanvases();
       },
       [this] { return FTerminated; });
 }
@@ -179,6 +217,16 @@ void TApplication::DispatchInput(const TInputEvent& e) {
       case TInputEvent::ContextMenu:
         FRouter.ContextMenu(e);
         break;
+      case TInputEvent::AccessAction:
+      case TInputEvent::AccessFocus:
+        if (TForm* f = FormOfWindow(e.Window); f && f->Visible())
+          if (TControl* c = AccessOwner(f, e.Node)) {
+            if (e.Kind == TInputEvent::AccessAction)
+              c->AccessAction(e.Node);
+            else
+              c->AccessFocus(e.Node);
+          }
+        break;
       case TInputEvent::CaptureLost:
         FRouter.EndPresses();
         break;
@@ -196,7 +244,6 @@ void TApplication::DispatchInput(const TInputEvent& e) {
         break;
     }
   });
-  FPainter.ReleaseCanvases();
   UpdatePointerHold();
 }
 
@@ -223,6 +270,7 @@ void TApplication::FormHidden(TForm* f) {
 
 void TApplication::FormDestroyed(TForm* f) {
   std::erase(FForms, f);
+  FAccessShown.erase(f);
   if (FMainForm == f) FMainForm = nullptr;
   if (FActiveForm == f) FActiveForm = nullptr;
   FRouter.FormDestroyed(f);

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <exception>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -20,7 +21,6 @@
 namespace plat {
 
 class TControl;
-class TControlCanvas;
 class TForm;
 class TPopupMenu;
 class TWinControl;
@@ -93,13 +93,15 @@ class TApplication : public TComponent {
   bool NextTimerDue(uint64_t& due) const { return FTimers.NextDue(due); }
   // Paints one window's pending update region now (Repaint, Update).
   void PaintWinControl(TForm* f, TWinControl* c) { FPainter.PaintWinControl(f, c); }
-  // Binds a control's canvas to its window outside a paint; released after the current message.
-  void BindCanvas(TControlCanvas* canvas, TControl* control) { FPainter.BindCanvas(canvas, control); }
-  void CanvasDestroyed(TControlCanvas* canvas) { FPainter.CanvasDestroyed(canvas); }
   void ControlDestroyed(TControl* c) { FRouter.ControlDestroyed(c); }
   void UpdateCursor() { FRouter.UpdateCursor(); }
-  // The region of the form's buffer (device pixels) where a control may draw.
-  TRegion DrawableRegion(TForm* f, TControl* c) const { return FPainter.DrawableRegion(f, c); }
+
+  // Accessibility, when the back end wants it: each shown window's objects
+  // described anew and what changed handed on (after every paint pass, and
+  // at once when a move must reach the reader before it is judged).
+  void UpdateAccess();
+  // A sentence for the reader, from a control's window.
+  void Announce(const TControl* from, std::string_view text);
 
   // Hides a form's window. A top-level window hands over: it stays up until
   // the paint pass that shows the window taking its place, or until the loop
@@ -149,6 +151,12 @@ class TApplication : public TComponent {
   TPixel FIconKey = 0;
   bool FHaveIcon = false;
   std::vector<TWindowId> FHidesDue;
+  // What each window last told the back end: its objects and the focused one.
+  struct TAccessShown {
+    std::vector<TAccessNode> Nodes;
+    uint32_t Focus = 0;
+  };
+  std::map<const TForm*, TAccessShown> FAccessShown;
   bool FPointerHeld = false;
   std::unique_ptr<TScreen> FScreen;
   TTimerQueue FTimers;

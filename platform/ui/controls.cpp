@@ -248,22 +248,25 @@ void TControl::MouseMove(TShiftState Shift, int32_t X, int32_t Y) {
 
 void TControl::Click() { Fire(OnClick, this); }
 
-void TControl::DblClick() { Fire(OnDblClick, this); }
-
-// ---- TControlCanvas ----
-
-void TControlCanvas::CreateHandle() {
-  if (Application) Application->BindCanvas(this, FControl);
+uint32_t TControl::AccessId(uint32_t count) {
+  // Ids are the application's: a window's objects keep theirs for its life.
+  static uint32_t next = 1;
+  if (!FAccessBase) {
+    FAccessBase = next;
+    FAccessCount = count;
+    next += count;
+  }
+  return FAccessBase;
 }
+
+void TControl::DblClick() { Fire(OnDblClick, this); }
 
 // ---- TGraphicControl ----
 
 TGraphicControl::TGraphicControl(TComponent* AOwner)
-    : TControl(AOwner), FCanvas(std::make_unique<TControlCanvas>(this)) {}
+    : TControl(AOwner), FCanvas(std::make_unique<TCanvas>()) {}
 
-TGraphicControl::~TGraphicControl() {
-  if (Application) Application->CanvasDestroyed(FCanvas.get());
-}
+TGraphicControl::~TGraphicControl() = default;
 
 // ---- TWinControl ----
 
@@ -291,6 +294,11 @@ void TWinControl::RemoveControl(TControl* c) {
   if (it != FControls.end()) FControls.erase(it);
   auto t = std::find(FTabList.begin(), FTabList.end(), c);
   if (t != FTabList.end()) FTabList.erase(t);
+}
+
+void TWinControl::DescribeAccess(TAccessList& list, uint32_t parent) {
+  for (TControl* c : FControls)
+    if (c->Visible()) c->DescribeAccess(list, parent);
 }
 
 TControl* TWinControl::ControlAtPos(int32_t x, int32_t y, bool allowDisabled) const {
@@ -464,11 +472,9 @@ void TWinControl::SetBounds(int32_t left, int32_t top, int32_t width, int32_t he
 // ---- TCustomControl ----
 
 TCustomControl::TCustomControl(TComponent* AOwner)
-    : TWinControl(AOwner), FCanvas(std::make_unique<TControlCanvas>(this)) {}
+    : TWinControl(AOwner), FCanvas(std::make_unique<TCanvas>()) {}
 
-TCustomControl::~TCustomControl() {
-  if (Application) Application->CanvasDestroyed(FCanvas.get());
-}
+TCustomControl::~TCustomControl() = default;
 
 TForm* GetParentForm(const TControl* control) {
   const TControl* top = control;

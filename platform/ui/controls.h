@@ -16,6 +16,8 @@
 
 namespace plat {
 
+class TAccessList;
+
 class TWinControl;
 class TForm;
 class TPopupMenu;
@@ -45,19 +47,6 @@ enum TControlStateFlag : uint32_t {
 };
 
 enum TAlign : uint8_t { alNone, alTop, alBottom, alLeft, alRight, alClient };
-
-// The canvas of a control: bound by the platform for a paint, and bound to
-// the control's window when used outside one.
-class TControlCanvas : public TCanvas {
- public:
-  explicit TControlCanvas(class TControl* control) : FControl(control) {}
-
- protected:
-  void CreateHandle() override;
-
- private:
-  class TControl* FControl;
-};
 
 class TControl : public TComponent {
  public:
@@ -139,6 +128,21 @@ class TControl : public TComponent {
 
   void Loaded() override;
 
+  // What the control tells a screen reader: its objects, under the object
+  // parent (platform/ui/access.h). Nothing by default; a window tells its
+  // children's.
+  virtual void DescribeAccess(TAccessList& list, uint32_t parent) {
+    (void)list;
+    (void)parent;
+  }
+  // A screen reader's default action on one of the control's objects, or
+  // its moving the focus there: each comes as the keyboard's own input would.
+  virtual void AccessAction(uint32_t node) { (void)node; }
+  virtual void AccessFocus(uint32_t node) { (void)node; }
+  // The ids of the control's objects: a block of count, taken at the first call.
+  uint32_t AccessId(uint32_t count = 1);
+  bool OwnsAccessId(uint32_t id) const { return FAccessBase && id >= FAccessBase && id - FAccessBase < FAccessCount; }
+
   // Input, as the platform's dispatch delivers it.
   virtual void MouseDown(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y);
   virtual void MouseUp(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y);
@@ -190,6 +194,8 @@ class TControl : public TComponent {
 
  private:
   void FontChanged();
+
+  uint32_t FAccessBase = 0, FAccessCount = 0;
 };
 
 // A control without a window of its own: it paints on its parent.
@@ -201,7 +207,9 @@ class TGraphicControl : public TControl {
   virtual void Paint() {}
 
  private:
-  std::unique_ptr<TControlCanvas> FCanvas;
+  // Bound by the platform for the control's paints; outside one it draws nothing:
+  // a control that must look different invalidates and is painted.
+  std::unique_ptr<TCanvas> FCanvas;
 };
 
 // A control with a window: its own update region, focus, children.
@@ -239,6 +247,9 @@ class TWinControl : public TControl {
   // The window's shape; empty optional = the whole rectangle.
   void SetWindowRgn(std::optional<TRegion> rgn, bool redraw);
   const std::optional<TRegion>& WindowRgn() const { return FWindowRgn; }
+
+  // The visible children's objects.
+  void DescribeAccess(TAccessList& list, uint32_t parent) override;
 
   // Offers a notification to each child in turn until one sets a result.
   void Broadcast(TMessage& message);
@@ -304,7 +315,9 @@ class TCustomControl : public TWinControl {
   void PaintWindow() override { Paint(); }
 
  private:
-  std::unique_ptr<TControlCanvas> FCanvas;
+  // Bound by the platform for the control's paints; outside one it draws nothing:
+  // a control that must look different invalidates and is painted.
+  std::unique_ptr<TCanvas> FCanvas;
 };
 
 // The form that holds a control (the top of its parents, if it is a form).

@@ -1,6 +1,8 @@
 // Forms: their windows, frames, showing and hiding, focus and tab order.
 #include "platform/ui/forms.h"
 
+#include "platform/ui/access.h"
+
 #include <algorithm>
 
 namespace plat {
@@ -165,7 +167,6 @@ void TForm::SetVisible(bool v) {
   if (v == FVisible) return;
   FVisible = v;
   if (!Application) return;
-  TBackend& backend = Application->Backend();
   if (v) {
     HandleNeeded();
     Application->KeepWindow(FWindow);
@@ -186,6 +187,15 @@ void TForm::SetVisible(bool v) {
     Application->FormHidden(this);
   }
   Perform(CM_VISIBLECHANGED, v);
+}
+
+void TForm::DescribeAccess(TAccessList& list, uint32_t) {
+  const uint32_t id = AccessId();
+  // A window without a caption of its own goes by the program's name.
+  std::string name = SpokenCaption(Caption());
+  if (name.empty() && Application) name = Application->Title();
+  list.Add(*this, id, 0, TAccessRole::Window, std::move(name), 0, ClientRect());
+  TWinControl::DescribeAccess(list, id);
 }
 
 void TForm::Close() {

@@ -60,6 +60,8 @@ class TForm : public TCustomControl {
   // The main form's close ends the application, and so does the close of the
   // last window on the screen (menus and hints aside); any other form's hides it.
   void Close();
+  // The window itself, then its controls.
+  void DescribeAccess(TAccessList& list, uint32_t parent) override;
 
   // The focused control of this form (null: the form itself).
   TWinControl* ActiveControl() const { return FActiveControl; }

@@ -1,4 +1,4 @@
-// Painting: update regions, clipping around windowed children, canvases bound outside a paint, and presenting the damage.
+// Painting, the one way anything is drawn: update regions, clipping around windowed children, and presenting the damage.
 #include "platform/ui/paint_scheduler.h"
 
 #include <algorithm>
@@ -53,42 +53,6 @@ TRegion TPaintScheduler::PaintClip(const TWinControl* c) const {
   return clip;
 }
 
-TRegion TPaintScheduler::DrawableRegion(TForm* f, TControl* c) const {
-  const TWinControl* w = c->IsWindowed() ? static_cast<const TWinControl*>(c) : c->Parent();
-  if (!w) return {};
-  TRegion r = PaintClip(w);
-  if (!c->IsWindowed()) {
-    TPoint o = c->FormOrigin();
-    r.Intersect(Bounds(o.X, o.Y, c->Width(), c->Height()));
-  }
-  r.Offset(f->FrameWidth(), f->FrameWidth());
-  r.Scale(f->Scale());
-  return r;
-}
-
-void TPaintScheduler::BindCanvas(TControlCanvas* canvas, TControl* control) {
-  TForm* form = GetParentForm(control);
-  if (!form) return;
-  form->HandleNeeded();
-  TDrawTarget t;
-  t.Surface = &form->Buffer();
-  t.Scale = form->Scale();
-  TPoint o = control->FormOrigin();
-  t.Origin = {(o.X + form->FrameWidth()) * t.Scale, (o.Y + form->FrameWidth()) * t.Scale};
-  // A control that is not showing has no pixels on the screen to draw on.
-  if (control->Showing()) t.Clip = DrawableRegion(form, control);
-  t.Damage = &form->PendingPresent();
-  canvas->SetTarget(t);
-  FBoundCanvases.push_back(canvas);
-}
-
-void TPaintScheduler::CanvasDestroyed(TControlCanvas* canvas) { std::erase(FBoundCanvases, canvas); }
-
-void TPaintScheduler::ReleaseCanvases() {
-  for (TControlCanvas* c : FBoundCanvases) c->ClearTarget();
-  FBoundCanvases.clear();
-}
-
 void TPaintScheduler::PaintWinControl(TForm* f, TWinControl* c) {
   if (c->UpdateRegion().IsEmpty() || !c->HandleAllocated()) return;
   if (!c->Showing()) return;
@@ -103,7 +67,6 @@ void TPaintScheduler::PaintWinControl(TForm* f, TWinControl* c) {
   // The window keeps the size it was made with: nothing is painted beyond its pixels.
   rgn.Intersect(f->WindowArea());
   if (rgn.IsEmpty()) return;
-  ReleaseCanvases();
   // Found in logical pixels, painted and sent in device ones.
   const int32_t s = f->Scale();
   TSurface& buffer = f->Buffer();

@@ -10,7 +10,6 @@
 namespace plat {
 
 class TControl;
-class TControlCanvas;
 class TForm;
 class TWinControl;
 
@@ -28,12 +27,6 @@ class TPaintScheduler {
   // lent has gone, the form takes new pixels and is painted whole first.
   void PresentForm(TForm* f);
 
-  // Binds a control's canvas to its window outside a paint; released after the current message.
-  void BindCanvas(TControlCanvas* canvas, TControl* control);
-  void CanvasDestroyed(TControlCanvas* canvas);
-  void ReleaseCanvases();
-  // The region of the form's buffer (device pixels) where a control may draw.
-  TRegion DrawableRegion(TForm* f, TControl* c) const;
 
  private:
   void PaintForm(TForm* f);
@@ -46,7 +39,6 @@ class TPaintScheduler {
 
   TBackend& FBackend;
   std::function<void(const std::exception&)> FOnError;
-  std::vector<TControlCanvas*> FBoundCanvases;
 };
 
 }  // namespace plat

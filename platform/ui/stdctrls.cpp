@@ -3,6 +3,8 @@
 
 #include <utility>
 
+#include "platform/ui/access.h"
+
 namespace plat {
 
 void Frame3D(TCanvas& canvas, TRect& rect, TColor topColor, TColor bottomColor, int width) {
@@ -242,6 +244,12 @@ void TCustomLabel::WndProc(TMessage& m) {
     default:
       break;
   }
+}
+
+void TCustomLabel::DescribeAccess(TAccessList& list, uint32_t parent) {
+  if (Caption().empty()) return;
+  list.Add(*this, AccessId(), parent, TAccessRole::Text, FShowAccelChar ? SpokenCaption(Caption()) : Caption(),
+           Enabled() ? 0u : uint32_t(asDisabled), ClientRect());
 }
 
 }  // namespace plat

@@ -81,6 +81,8 @@ class TCustomLabel : public TGraphicControl {
   void Paint() override;
   void Loaded() override;
   void WndProc(TMessage& m) override;
+  // A line of text, as the reader says the caption.
+  void DescribeAccess(TAccessList& list, uint32_t parent) override;
 
  protected:
   // Draws (or with DT_CALCRECT measures) the caption the platform's way.

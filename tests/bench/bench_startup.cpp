@@ -1,10 +1,9 @@
 // The start-up stages that come before the first frame, each on its own:
-// reading fontconfig's configuration (done on a second thread while the
-// display opens), building the main window from its layout (the end window
-// is left for later), its first paint into memory the display lends or into
-// a buffer of its own, and building the end window when a game first ends.
+// building the main window from its layout (the end window is left for
+// later), its first paint into memory the display lends or into a buffer of
+// its own, and building the end window when a game first ends. The text
+// engine's set-up is its back end's (tests/sdl/bench/).
 #include <benchmark/benchmark.h>
-#include <fontconfig/fontconfig.h>
 
 #include <memory>
 
@@ -18,15 +17,6 @@
 namespace {
 
 using namespace plat;
-
-void BM_FontconfigSetUp(benchmark::State& state) {
-  for (auto _ : state) {
-    FcConfig* config = FcInitLoadConfigAndFonts();
-    benchmark::DoNotOptimize(config);
-    FcConfigDestroy(config);
-  }
-}
-BENCHMARK(BM_FontconfigSetUp)->Unit(benchmark::kMillisecond);
 
 // The program's windows on a fresh headless application.
 struct TStartRig {

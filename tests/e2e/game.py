@@ -61,6 +61,17 @@ def session(label, exit_code=0, **options):
             raise
 
 
+def another_program(s):
+    """A window of another client at the screen's top left corner, outside the game."""
+    from Xlib import X
+    screen = s.xlib().screen()
+    w = screen.root.create_window(0, 0, 60, 60, 0, screen.root_depth, override_redirect=True,
+                                  event_mask=X.ButtonPressMask)
+    w.map()
+    s.xlib().sync()
+    return w
+
+
 class Player:
     """Plays on the main window of a program drawn at a scale (device pixels per logical pixel).
     The last pair hands the game over to the end window."""

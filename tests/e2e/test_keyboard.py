@@ -6,8 +6,10 @@ The first key shows the cursor, a yellow frame on its cell; the arrows, Home and
 take it over the cards in play, and space or Enter held down turns the card under it
 up (the second card shows while the key is held) and judges the move on release. The
 faces are learnt from the screen as the mouse player learns them, looking inside the
-frame. After the last pair Enter on the end window deals again, and the new board
-answers the keys at once. The mouse is never pressed.
+frame. After the last pair Enter on the end window deals again (on Linux with the
+pointer off every window), and the new board answers the keys at once; a key held
+on a second card while another program takes the keyboard ends as released, and
+the move is judged. The mouse is never pressed.
 """
 
 import os
@@ -17,7 +19,7 @@ from collections import deque
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from game import COLS, CURSOR_FRAME, ROWS, TIMEOUT, Player, check, end_window, session  # noqa: E402
+from game import COLS, CURSOR_FRAME, ROWS, TIMEOUT, Player, another_program, check, end_window, session  # noqa: E402
 from harness import require_tools  # noqa: E402
 
 YELLOW = (255, 255, 0)
@@ -103,18 +105,37 @@ def main():
         faces = p.play()
         check(len(faces) == 16, "%d different faces were seen, not 16" % len(faces))
 
-        # Enter on the end window deals again.
+        # Enter on the end window deals again: the window shown takes the keyboard,
+        # wherever the pointer rests (here off every window, where X would give the
+        # keys to no one), and the main window takes it back. Under Wine without a
+        # window manager the keys do not reach a window shown while the pointer rests
+        # off it: there the pointer rests on the window that should have them.
         win, ex, ey = end_window(s, main_win)
-        s.move(ex + 120, ey + 60)
+        s.move(*((ex + 120, ey + 60) if s.wine else (2, 2)))
         s.key("Return")
         s.wait_until(lambda: s.is_visible(main_win), TIMEOUT, what="the main window to come back")
         s.wait_until(lambda: not s.is_visible(win), TIMEOUT, what="the end window to hide")
-        s.move(p.x + 60, p.y + 60)
+        if s.wine:
+            s.move(p.x + 60, p.y + 60)
         p.gone = set()
         p.first_screen()
         # The new deal answers the keys: a card turns up under the cursor.
         cell = (5, 2)
         p.turn_up(cell)
+        if not s.wine:
+            # Another program takes the keyboard while the key is held on a second card:
+            # the move is judged then, as the key's release would judge it. (Under Wine
+            # without a window manager no other Windows program can take the foreground:
+            # tests/win32/desktop tests it there.)
+            second = (6, 2)
+            p.turn_up(second, hold=True)
+            other = another_program(s)
+            other.set_input_focus(2, 0)  # RevertToParent, CurrentTime
+            s.xlib().sync()
+            s.wait_window(main_win, lambda i: (p.look(i, cell) == p.back and p.look(i, second) == p.back)
+                          or (p.removed(i, cell) and p.removed(i, second)), TIMEOUT,
+                          "the move to be judged when another program takes the keyboard")
+            p.release()
     print("a whole game played with the keyboard: 16 pairs found, then played again")
 
 

@@ -12,7 +12,7 @@ import tempfile
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from game import ADDRESS, clipboard, read, session, stand_in_opener  # noqa: E402
+from game import ADDRESS, another_program, clipboard, read, session, stand_in_opener  # noqa: E402
 from harness import HarnessError, require_tools  # noqa: E402
 
 BLUE = (0, 0, 255)
@@ -50,17 +50,6 @@ def link_box(shot, x, y, colour):
         return None
     xs, ys = [p[0] for p in found], [p[1] for p in found]
     return min(xs), min(ys), max(xs) + 1, max(ys) + 1
-
-
-def another_program(s):
-    """A window of another client at the screen's top left corner, outside the game."""
-    from Xlib import X
-    screen = s.xlib().screen()
-    w = screen.root.create_window(0, 0, 60, 60, 0, screen.root_depth, override_redirect=True,
-                                  event_mask=X.ButtonPressMask)
-    w.map()
-    s.xlib().sync()
-    return w
 
 
 def pressed(s, window):

@@ -433,6 +433,37 @@ def drag_out(browser):
                           "the move to be judged")
 
 
+def second_button(browser):
+    """A second button pressed while the first is held (a chord, which the page
+    hears as a move) is a press of its own: on another card it is the second
+    pick, and its release, outside the window, judges the move. The first
+    button's release outside ends its press too: the next press of each
+    button turns a card at once."""
+    page = open_page(browser, width=800, height=600)
+    player = Player(page)
+    player.back = player.wait_cells(lambda s: len(set(s)) == 1, "a full deal face down")[0]
+    x, y = player.center(CELLS[0])
+    page.mouse("mouseMoved", x, y, button="none")
+    page.mouse("mousePressed", x, y, button="left")
+    player.wait_cells(lambda s: s[0] != player.back, "card %s to turn up" % (CELLS[0],))
+    x, y = player.center(CELLS[1])
+    page.mouse("mouseMoved", x, y, button="left", buttons=1)
+    page.mouse("mousePressed", x, y, button="right", buttons=3)
+    player.wait_cells(lambda s: s[1] != player.back, "the right press during the left one to turn card %s up"
+                      % (CELLS[1],))
+    page.mouse("mouseMoved", 20, 20, button="left", buttons=3)
+    page.mouse("mouseReleased", 20, 20, button="right", buttons=1)
+    player.wait_cells(lambda s: (s[0] == player.back and s[1] == player.back) or s[0] == s[1],
+                      "the right release outside to judge the move")
+    page.mouse("mouseReleased", 20, 20, button="left", buttons=0)
+    for i, button in ((2, "left"), (3, "right")):
+        x, y = player.center(CELLS[i])
+        page.mouse("mouseMoved", x, y, button="none")
+        page.mouse("mousePressed", x, y, button=button)
+        player.wait_cells(lambda s: s[i] != player.back, "the next %s press to turn card %s up" % (button, CELLS[i]))
+        page.mouse("mouseReleased", x, y, button=button)
+
+
 def link(browser):
     """Resting on the link shows its hint; a click opens the address in a new
     tab; its menu's "Copier" puts the address on the clipboard."""
@@ -472,16 +503,29 @@ def link(browser):
 
 def menu_closes(browser):
     """The link's menu closes on a press on the page outside the game, and when
-    the page loses the keyboard to another tab or program."""
+    the page loses the keyboard to another tab or program; a press on a card
+    while it is up only closes it. Losing the keyboard also ends a key held
+    on a card: the move is judged."""
     page = open_page(browser, width=800, height=600)
     left, top, _ = page.eval("T.box(T.main())")
     check(left > 10 and top > 10, "no page around the game at 800 x 600")
+    player = KeyboardPlayer(page)
+    player.back = player.wait_cells(lambda s: len(set(s)) == 1, "a full deal face down")[0]
+    card = BOARD[0] + CELL_W // 2, BOARD[1] + CELL_H // 2
     for how, close in (("a press outside the game", lambda: page.click(left / 2, top / 2)),
-                       ("the page's loss of the keyboard", lambda: page.eval("window.dispatchEvent(new Event('blur'))"))):
+                       ("the page's loss of the keyboard", lambda: page.eval("window.dispatchEvent(new Event('blur'))")),
+                       ("a press on a card", lambda: click_in(page, "T.main()", card))):
         click_in(page, "T.main()", LINK, button="right")
         page.wait_until("T.visible('popup') === 1", what="the link's menu")
         close()
         page.wait_until("T.visible('popup') === 0", what="the menu to close on %s" % how)
+    check(player.cells()[0] == player.back, "the press that closed the menu turned the card")
+    player.turn_up(CELLS[0])
+    player.turn_up(CELLS[1], hold=True)
+    page.eval("window.dispatchEvent(new Event('blur'))")
+    player.wait_cells(lambda s: (s[0] == player.back and s[1] == player.back) or s[0] == s[1],
+                      "the move to be judged when the page loses the keyboard")
+    player.release(CELLS[1])
 
 
 def hand_picture(scale):
@@ -588,8 +632,8 @@ def rescale(browser):
         check(drawn == back, "at %dx the first card is not that scale's back, pixel for pixel" % k)
 
 
-SCENARIOS = [first_frame, scale_2, rescale, play_mouse, play_touch, touch_hold, play_keyboard, drag_out, link,
-             menu_closes, link_cursor]
+SCENARIOS = [first_frame, scale_2, rescale, play_mouse, play_touch, touch_hold, play_keyboard, drag_out, second_button,
+             link, menu_closes, link_cursor]
 
 
 def main():

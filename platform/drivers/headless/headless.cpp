@@ -53,6 +53,7 @@ void THeadlessBackend::DestroyWindow(TWindowId id) { FWindows.erase(id); }
 void THeadlessBackend::ShowWindow(TWindowId id, bool visible) {
   TWindow* w = Window(id);
   if (!w) return;
+  Shows.emplace_back(id, visible);
   if (visible && !w->Visible) w->AwaitsFirstPicture = true;
   w->Visible = visible;
 }
@@ -142,6 +143,18 @@ bool THeadlessBackend::OpenDocument(std::string_view target) {
   if (OpenerFails) return false;
   Opened.emplace_back(target);
   return true;
+}
+
+void THeadlessBackend::AccessibleChanged(TWindowId id, const std::vector<TAccessNode>& nodes,
+                                         const std::vector<uint32_t>& changed, const std::vector<uint32_t>&,
+                                         uint32_t focus) {
+  TAccessRecord& r = AccessTrees[id];
+  r.Nodes = nodes;
+  r.Focus = focus;
+  ++r.Updates;
+  for (uint32_t c : changed)
+    for (const TAccessNode& n : nodes)
+      if (n.Id == c) r.Heard.push_back(n.Name);
 }
 
 THeadlessBackend::TWindow* THeadlessBackend::Window(TWindowId id) {

@@ -93,11 +93,27 @@ class THeadlessBackend : public TBackend {
   void ChangeWindowScale(TWindowId id, int32_t scale);
 
   bool PointerHeld = false;  // the platform asked for every press on the screen
+  // Accessibility, recorded for the tests: off unless a test turns it on.
+  bool WantsAccessibility() override { return Accessible; }
+  void AccessibleChanged(TWindowId id, const std::vector<TAccessNode>& nodes, const std::vector<uint32_t>& changed,
+                         const std::vector<uint32_t>& removed, uint32_t focus) override;
+  void Announce(TWindowId id, std::string_view text) override { Announced.emplace_back(id, text); }
+  bool Accessible = false;
+  struct TAccessRecord {
+    std::vector<TAccessNode> Nodes;
+    uint32_t Focus = 0;
+    int Updates = 0;
+    std::vector<std::string> Heard;  // the name of each object new or changed, update after update
+  };
+  std::map<TWindowId, TAccessRecord> AccessTrees;
+  std::vector<std::pair<TWindowId, std::string>> Announced;
   bool ClipboardFails = false;
   bool OpenerFails = false;
   std::string Clipboard;
   std::vector<std::pair<std::string, std::string>> MessageBoxes;
   std::vector<std::string> Opened;
+  // Every window shown or hidden, in the order the platform asked.
+  std::vector<std::pair<TWindowId, bool>> Shows;
   std::map<TCursorHandle, TCursorImage> Cursors;
   // Cursors the program carries in the system's own format, by name (none unless a test adds them).
   std::map<std::string, TCursorHandle, std::less<>> ResourceCursors;

@@ -11,6 +11,9 @@ pkg_check_modules(X11 REQUIRED IMPORTED_TARGET x11)
 # The text engine and the system's calls, linked into the platform library.
 set(DRIVER_SYSTEM_SOURCES ${SDL_DRIVER_DIR}/text.cpp ${SDL_DRIVER_DIR}/system.cpp ${SDL_DRIVER_DIR}/helpers.cpp)
 set(DRIVER_SYSTEM_LIBRARIES PkgConfig::FREETYPE PkgConfig::FONTCONFIG)
+# The engine's set-up timed beside the start-up's other stages (fontconfig
+# comes with the platform library).
+set(DRIVER_BENCH_SOURCES ${CMAKE_SOURCE_DIR}/tests/sdl/bench/bench_fontconfig.cpp)
 
 # The display and the program's entry point.
 function(driver_program)

@@ -542,9 +542,6 @@ TEST_F(Win32BackendTest, AnAddressThatCannotBeOpenedFailsWithoutTheShellsOwnBox)
   EXPECT_EQ(boxes, 0);
 }
 
-// At the end of a game the end window takes over: shown before the main
-// window hides, so the program never has no window up, and in the taskbar and
-// Alt+Tab under the program's name and icon though it has no caption bar.
 // Told of each message before the window has it: when the main window is told
 // it hides, is another window of the program up? (A hook: CALLBACK.)
 HWND hookedMain = nullptr;
@@ -560,6 +557,10 @@ LRESULT CALLBACK NoteMainHiding(int code, WPARAM wp, LPARAM lp) {
   return CallNextHookEx(nullptr, code, wp, lp);
 }
 
+// At the end of a game the end window takes over: shown before the main
+// window hides, so the program never has no window up, with the keyboard, and
+// in the taskbar and Alt+Tab under the program's name and icon though it has
+// no caption bar.
 TEST_F(Win32GameTest, TheEndWindowShowsBeforeTheMainWindowHidesUnderTheProgramsNameAndIcon) {
   hookedMain = Main;
   hiddenWithNothingUp = -1;
@@ -580,6 +581,8 @@ TEST_F(Win32GameTest, TheEndWindowShowsBeforeTheMainWindowHidesUnderTheProgramsN
   for (HWND w = FindWindowW(L"Mirandelle", nullptr); w; w = FindWindowExW(nullptr, w, L"Mirandelle", nullptr))
     if (w != Main && IsWindowVisible(w)) end = w;
   ASSERT_NE(end, nullptr);
+  // The window shown takes the keyboard.
+  EXPECT_EQ(GetForegroundWindow(), end);
   wchar_t title[64] = L"";
   GetWindowTextW(end, title, 64);
   EXPECT_STREQ(title, L"Mirandelle");
