@@ -82,11 +82,11 @@ if [ ! -f "$work/share/prepared" ]; then
 fi
 say "prefix made in $((SECONDS - start)) s"
 rm -rf "$work/share"
-touch "$work/ready"
 # The new image replaces every other kept one.
 for old in "$cache"/*/; do
   [ -f "$old/ready" ] && rm -rf "$old"
 done
+touch "$work/ready"
 mv "$work" "$image"
 trap - EXIT
 echo "$image"
