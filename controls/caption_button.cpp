@@ -149,8 +149,10 @@ void TCustBtn::SetFrequence(TTextFreq Value) {
 
 void TCustBtn::SetClignoText(bool Value) {
   FClignoText = Value;
-  FHideTimer->SetEnabled(Value);
-  FShowTimer->SetEnabled(Value);
+  // A player who asked the system for less motion sees a steady caption.
+  const bool blink = Value && !LessMotion();
+  FHideTimer->SetEnabled(blink);
+  FShowTimer->SetEnabled(blink);
   FTextHidden = false;
   CaptionDrawnRule();
   InvalidateCaption();
@@ -345,11 +347,13 @@ void TCustBtn::InvalidateCaption() {
   InvalidateRect(&box, false);
 }
 
+bool TCustBtn::LessMotion() { return Application && Application->Backend().ReducedMotion(); }
+
 void TCustBtn::CaptionDrawnRule() {
   // Drawing the caption shown is what starts the next shown phase.
   if (!Enabled())
     FHideTimer->SetEnabled(false);
-  else if (FClignoText)
+  else if (FClignoText && !LessMotion())
     FHideTimer->SetEnabled(true);
 }
 

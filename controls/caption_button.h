@@ -77,6 +77,8 @@ class TCustBtn : public plat::TCustomControl {
   // more than the caption, so a full paint in the hidden phase starts the
   // next shown phase's countdown.
   void CaptionDrawnRule();
+  // The player asked the system for less motion: the caption does not blink.
+  static bool LessMotion();
   void HideTick();
   void ShowTick();
   void FocusChanged(plat::TControl* focused);

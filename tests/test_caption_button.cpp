@@ -869,6 +869,28 @@ TEST_F(BlinkTest, HiddenButtonOrWindowKeepsBlinkingWithoutDrawing) {
   EXPECT_EQ(Events.back(), "yes@1500");
 }
 
+// A player who asked the system for less motion sees the caption still: no
+// phase hides it, no timer wakes the program for it, and the button does all
+// else as before.
+TEST_F(BlinkTest, LessMotionKeepsTheCaptionStill) {
+  Backend.LessMotion = true;
+  const int shown = Ink();
+  Start();
+  EXPECT_TRUE(B->ClignoText());
+  EXPECT_FALSE(B->HideTimer()->Running());
+  EXPECT_FALSE(B->ShowTimer()->Running());
+  B->SetEnabled(false);
+  B->SetEnabled(true);
+  B->Invalidate();
+  RunTo(5000);
+  EXPECT_FALSE(B->TextHidden());
+  EXPECT_FALSE(B->HideTimer()->Running());
+  EXPECT_EQ(Ink(), shown);
+  EXPECT_EQ(Events, std::vector<std::string>{"yes@0"});
+  uint64_t due = 0;
+  EXPECT_FALSE(App->NextTimerDue(due)) << "nothing left to wake for";
+}
+
 // ---------------------------------------------------------------- stored layouts
 
 class TBtnTestForm : public TForm {

@@ -713,6 +713,10 @@ TILTED_ICONS = {
     128: dict(unit=3.75, margin=3.0, weight=2.0, shadow=True, detail=True, outline=3.0),
     256: dict(unit=7.5, margin=6.0, weight=3.5, shadow=True, detail=True, outline=5.5),
 }
+# The page's icons for a phone's home screen: the 256 layout, in proportion.
+for _size in (192, 512):
+    TILTED_ICONS[_size] = {k: v * _size / 256 if k in ("unit", "margin", "weight", "outline") else v
+                           for k, v in TILTED_ICONS[256].items()}
 
 
 def icon_straight(cv, back, face, r, heart, outline):
@@ -747,6 +751,17 @@ def make_icon(size=32, scale=1):
         icon_straight(cv, **STRAIGHT_ICONS[size])
     else:
         icon_tilted(cv, **TILTED_ICONS[size])
+    return cv
+
+
+def make_maskable_icon(size=512):
+    """The home screen's icon that the phone cuts to its own shape: navy to
+    the edges, the cards inside the middle circle (four fifths of the width
+    across) that every shape keeps."""
+    cv = Canvas(size, size, NAVY)
+    k = size * 0.56 / 32
+    icon_tilted(cv, **dict(TILTED_ICONS[256], unit=k, margin=(size - 32 * k) / 2, weight=3.5 * k / 7.5,
+                           outline=5.5 * k / 7.5))
     return cv
 
 
@@ -1125,6 +1140,10 @@ def artwork():
     # The desktop's icon theme, one drawing per size.
     for size in ICON_SIZES:
         yield "icons/mirandelle-%d.png" % size, lambda size=size: png_rgba(make_icon(size))
+    # The page's icons, for a phone's home screen.
+    for size in (192, 512):
+        yield "web/mirandelle-%d.png" % size, lambda size=size: png_rgba(make_icon(size))
+    yield "web/mirandelle-maskable-512.png", lambda: png_rgba(make_maskable_icon(512))
     # The Windows program's icon and cursor files.
     yield "mirandelle.ico", windows_icon
     yield "hand.cur", windows_cursor

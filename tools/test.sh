@@ -169,6 +169,8 @@ tools/wine-run.sh "$WINEPREFIX" build-win/mirandelle_rules_tests.exe --gtest_bri
 (cd build-win && ctest --output-on-failure -j"$jobs" -R '^program_file$')
 phase "Windows: end-to-end tests under Wine"
 (cd build-win && ctest --output-on-failure -j"$jobs" -L e2e)
+phase "Windows: the random soak under Wine"
+MIRANDELLE_BIN=build-win/mirandelle.exe /usr/bin/python3 tests/e2e/soak.py --seconds "$soak_seconds"
 
 await sanitizers
 await others
@@ -176,4 +178,6 @@ phase "browser: the unit tests under node and in headless chromium, the page in 
 (cd build-web && ctest --output-on-failure -R '^web_unit_')
 MIRANDELLE_WEB=build-web/site /usr/bin/python3 tests/web/test_page.py
 MIRANDELLE_WEB=build-web/site /usr/bin/python3 tests/web/test_start.py
+MIRANDELLE_WEB=build-web/site /usr/bin/python3 tests/web/test_offline.py
+MIRANDELLE_WEB=build-web/site /usr/bin/python3 tests/web/soak.py --seconds "$soak_seconds"
 await x86

@@ -79,6 +79,11 @@ std::optional<int32_t> PlayerScale() {
   return choice->Scale;
 }
 
+bool PlayerAsksLessMotion() {
+  const char* v = std::getenv("MIRANDELLE_REDUCED_MOTION");
+  return v && std::string_view(v) == "1";
+}
+
 TScaleChoice ChooseScale(const char* forced, std::string_view xResources, const char* gdkScale) {
   if (auto choice = ForcedScale(forced)) return *choice;
   TScaleChoice choice;

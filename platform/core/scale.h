@@ -25,6 +25,10 @@ std::optional<TScaleChoice> ForcedScale(const char* forced);
 // nothing when it is not set. A refused value is said on standard error, once.
 std::optional<int32_t> PlayerScale();
 
+// The player's MIRANDELLE_REDUCED_MOTION=1: less motion asked for, on any
+// system (where the system has a setting of its own, either one does).
+bool PlayerAsksLessMotion();
+
 // S on Linux from, in order: the player's MIRANDELLE_SCALE; the X resources'
 // Xft.dpi (round(dpi / 96), kept within 1..3); GDK_SCALE (an integer, kept
 // within 1..3); else 1. A null or empty setting is one that is not there.

@@ -9,6 +9,7 @@
 
 #include "platform/core/cursor_image.h"
 #include "platform/core/input.h"
+#include "platform/core/scale.h"
 #include "platform/draw/graphics.h"
 
 namespace plat {
@@ -185,6 +186,9 @@ class TBackend {
                                  uint32_t /*focus*/) {}
   // A sentence for the reader to speak once, even the same as the last.
   virtual void Announce(TWindowId /*id*/, std::string_view /*text*/) {}
+
+  // The player asked the system for less motion: what would blink stays still.
+  virtual bool ReducedMotion() { return PlayerAsksLessMotion(); }
 
   // The longest time between two presses that makes a double click: the user's setting where the system has one.
   virtual uint32_t DoubleClickTimeMs() { return 500; }

@@ -202,10 +202,19 @@ class SoakPlayer(Player):
 
     def rest_on_link(self):
         # From elsewhere: after a press on the link its hint waits for the pointer to leave it.
+        # Windows (and Wine) give a window the pointer's latest place when it next looks: a
+        # move away and back, made while the program is busy (waiting on the shell after a click
+        # on the link, or while a menu goes: a second or so under Wine), would reach it as no
+        # move at all. The rest then begins again from the logo, with a longer pause there.
         cx, cy = self.link_centre()
-        self.s.move(self.x + 60, self.y + 60)
-        self.s.move(cx - 3, cy)
-        self.s.move(cx, cy)
+        for pause in (0.3, 2.0):
+            self.s.move(self.x + 60, self.y + 60)
+            self.s.wait_until(lambda: not self.popups(), TIMEOUT, what="no pop-up before the rest")
+            time.sleep(pause)
+            self.s.move(cx - 3, cy)
+            self.s.move(cx, cy)
+            if self.answered(self.popups):
+                break
         self.s.wait_until(self.popups, TIMEOUT, what="the link's hint")
         self.s.move(self.x + 60, self.y + 60)
         self.s.wait_until(lambda: not self.popups(), TIMEOUT, what="the hint to go")
@@ -300,8 +309,9 @@ def main():
                     games += 1
                     p.play_again(main_win)
                 lines = read(log).splitlines()
-                print("soak: %d games, %d link clicks, %d clicks lost in %.0f s; VmRSS (KiB) at each new game: %s"
-                      % (games, p.links, len(p.lost), time.monotonic() - start, rss), flush=True)
+                print("soak: %d games, %d link clicks (the opener called %d times), %d clicks lost in %.0f s; "
+                      "VmRSS (KiB) at each new game: %s"
+                      % (games, p.links, len(lines), len(p.lost), time.monotonic() - start, rss), flush=True)
                 check(s.running(), "the program died: %s" % s.stderr())
                 check(not p.lost, "%d clicks lost (seed %d):\n%s" % (len(p.lost), args.seed, "\n".join(p.lost)))
                 check(lines == ["1 [%s]" % ADDRESS] * p.links,

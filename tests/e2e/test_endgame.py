@@ -10,10 +10,11 @@ drags off "Rejouer une partie" and back and releases outside (nothing happens),
 plays again with a click on it and finishes a third game, then one click on
 "Quitter ..." ends the program with 0.
 
-A second run finishes its game with the right button held too, released off
-every window after the end window shows; after a click on the logo the program
-holds no grab on the pointer, and the desktop's close of the end window ends
-it with 0.
+A second run, for a player who asked for less motion (MIRANDELLE_REDUCED_MOTION=1),
+finishes its game with the right button held too, released off every window
+after the end window shows; "Rejouer une partie" then stays still; after a
+click on the logo the program holds no grab on the pointer, and the desktop's
+close of the end window ends it with 0.
 """
 
 import os
@@ -73,7 +74,8 @@ def pointer_grabbed(s):
 
 def closing(s):
     """The last pair released while the right button is held too, that button released off
-    every window, then the desktop's close of the end window."""
+    every window, then the desktop's close of the end window; less motion asked for."""
+    s.env["MIRANDELLE_REDUCED_MOTION"] = "1"
     s.start()
     main_win = s.find_window("^Mirandelle$", TIMEOUT)
     p = Player(s, main_win)
@@ -89,6 +91,10 @@ def closing(s):
     p.last_release = release_with_right_held
     p.play()
     win, x, y = end_window(s, main_win)
+    # Less motion: the caption stays shown through three phases' time.
+    start = time.monotonic()
+    while time.monotonic() - start < 1.6:
+        check(caption_shown(s.screenshot(window=win), x, y), "the caption blinked for a player who asked for less motion")
     # A click on the logo: had the right release been lost, the program would
     # now keep the pointer to itself, away from every other program.
     s.click(x + 120, y + 60)

@@ -6,7 +6,10 @@
 The floor is tests/web/floor/ (a navy 652 x 423 canvas filled from
 WebAssembly, built here with em++ and the game's flags). The game and the
 floor load alternately in fresh tabs, `runs` times each (default 9), with the
-browser's cache off, after one warm-up of each that is not counted.
+browser's cache off, after one warm-up of each that is not counted. The game
+loads twice in each round: cold (from the server, past its service worker)
+and warm (a second visit: every file from the service worker's store, which
+one visit before the rounds filled).
 
 For each run:
 - frame: from the navigation's start to the putImageData that completed the
@@ -65,10 +68,21 @@ def sizes(root, files):
     return raw, packed
 
 
-def run(browser, url, game):
+def install_worker(browser, url):
+    """One visit, until the page's service worker holds its files: the warm starts' store."""
+    page = browser.open_blank()
+    page.send("Page.navigate", url=url)
+    page.wait_until("!!navigator.serviceWorker", what="the page")
+    page.eval("navigator.serviceWorker.ready.then(r => !!r.active)", await_promise=True)
+    browser.close(page)
+
+
+def run(browser, url, game, worker=False):
     page = browser.open_blank()
     page.send("Network.enable")
     page.send("Network.setCacheDisabled", cacheDisabled=True)
+    # A cold load is the network's: the page's service worker, once there, would serve it.
+    page.send("Network.setBypassServiceWorker", bypass=not worker)
     page.send("Page.addScriptToEvaluateOnNewDocument", source=HOOK)
     page.send("Page.navigate", url=url)
     # Polled with the cheapest question, so that the watching takes nothing
@@ -91,18 +105,22 @@ def main():
         build_floor(floor_dir)
         floor_server = Server(floor_dir)
         with Browser() as browser:
-            results = {"game": [], "floor": []}
+            game_url = browser.server.url + "index.html"
+            install_worker(browser, game_url)
+            results = {"game": [], "warm": [], "floor": []}
             for i in range(runs + 1):
-                for name, url in (("game", browser.server.url + "index.html"), ("floor", floor_server.url + "index.html")):
-                    t = run(browser, url, name == "game")
+                for name, url in (("game", game_url), ("warm", game_url), ("floor", floor_server.url + "index.html")):
+                    t = run(browser, url, name != "floor", worker=name == "warm")
                     if i:
                         results[name].append(t)
                         print("%-5s run %d: frame %.0f ms" % (name, i, t))
         floor_server.close()
         game_raw, game_gz = sizes(SITE, GAME_FILES)
         floor_raw, floor_gz = sizes(floor_dir, FLOOR_FILES)
-        g, f = statistics.median(results["game"]), statistics.median(results["floor"])
+        g, w, f = (statistics.median(results[k]) for k in ("game", "warm", "floor"))
         print("median first frame: game %.0f ms, floor %.0f ms, ratio %.2f" % (g, f, g / f))
+        print("median first frame from the service worker's store: game %.0f ms, ratio %.2f to the floor"
+              % (w, w / f))
         print("first-frame bytes: game %d (gzip %d), floor %d (gzip %d)" % (game_raw, game_gz, floor_raw, floor_gz))
     finally:
         shutil.rmtree(floor_dir, ignore_errors=True)

@@ -8,6 +8,7 @@ The program's pixels are read from its canvases (what it presented); the
 first frame is also checked on the browser's own screenshot.
 """
 
+import base64
 import os
 import re
 import struct
@@ -19,7 +20,7 @@ from collections import deque
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from harness import Browser  # noqa: E402
+from harness import Browser, TImage  # noqa: E402
 
 SOURCE = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 CLIENT = (652, 423)
@@ -239,6 +240,16 @@ def open_page(browser, **kw):
     return page
 
 
+def open_scaled(browser, k, **kw):
+    """The page on a screen of k device pixels per CSS pixel, its main window drawn at that scale."""
+    page = browser.open(scale=k, **kw)
+    page.wait_until("document.querySelector('#stage canvas:not([hidden])') !== null", what="the main window")
+    page.eval(HELPERS.replace("c.width === %d && c.height === %d" % CLIENT,
+                              "c.width === %d && c.height === %d" % (k * CLIENT[0], k * CLIENT[1])))
+    page.wait_until("!!T.main()", what="the main window at %dx" % k)
+    return page
+
+
 def click_in(page, canvas, point, button="left"):
     left, top, k = page.eval("T.box(%s)" % canvas)
     page.click(left + (point[0] + 0.5) * k, top + (point[1] + 0.5) * k, button=button)
@@ -362,6 +373,37 @@ def touch_hold(browser):
     page.wait_until("T.visible('popup') === 0", what="the menu to close")
     text = page.eval("navigator.clipboard.readText()", await_promise=True)
     check(text == "http://www.example.com/", "the clipboard holds %r" % text)
+
+
+def tap_no_flash(browser):
+    """On a phone, a tap on a card leaves the navy around the cards navy on
+    the screen: no tint of the browser's over the tapped window, even for a
+    moment (sampled at once after each tap)."""
+    k = 3
+    page = open_scaled(browser, k, width=360, height=740, mobile=True, touch=True)
+    left, top, z = page.eval("T.box(T.main())")
+    z *= k  # CSS pixels per logical pixel
+    # Navy: the window's corner, and the margin left of the board.
+    spots = [(2, 2), (2, BOARD[1] + CELL_H // 2), (CLIENT[0] - 3, CLIENT[1] - 3)]
+
+    def navy_on_screen():
+        seen = []
+        for x, y in spots:
+            data = page.send("Page.captureScreenshot", format="png",
+                             clip={"x": left + x * z, "y": top + y * z, "width": 1, "height": 1, "scale": 1})["data"]
+            seen.append(TImage(base64.b64decode(data)).pixel(0, 0))
+        return seen
+
+    check(navy_on_screen() == [NAVY] * len(spots), "no navy before a tap: %s" % navy_on_screen())
+    for n, cell in enumerate(CELLS[:5]):
+        x = left + (BOARD[0] + cell[0] * CELL_W + CELL_W // 2) * z
+        y = top + (BOARD[1] + cell[1] * CELL_H + CELL_H // 2) * z
+        page.send("Input.dispatchTouchEvent", type="touchStart", touchPoints=[{"x": x, "y": y}])
+        page.send("Input.dispatchTouchEvent", type="touchEnd", touchPoints=[])
+        for _ in range(3):
+            seen = navy_on_screen()
+            check(seen == [NAVY] * len(spots), "tap %d on %s: the navy reads %s" % (n + 1, cell, seen))
+        time.sleep(0.3)
 
 
 def play_keyboard(browser):
@@ -501,6 +543,25 @@ def link(browser):
     check(not page.eval("!!window.ALERTED"), "alert() was called")
 
 
+def hint_leaves(browser):
+    """The link's hint goes at once when the pointer leaves the link, whether
+    for a card or straight off the page (the page is then told only that the
+    pointer has gone, with nothing under it)."""
+    page = open_page(browser, width=800, height=600)
+    left, top, k = page.eval("T.box(T.main())")
+    x, y = left + LINK[0] * k, top + LINK[1] * k
+    card = (left + (BOARD[0] + CELL_W // 2) * k, top + (BOARD[1] + CELL_H // 2) * k)
+    for how, to in (("onto a card", card), ("off the top of the page", (x, -1)),
+                    ("off the left of the page", (-1, y))):
+        page.mouse("mouseMoved", x - 5, y, button="none")
+        page.mouse("mouseMoved", x, y, button="none")
+        page.wait_until("T.visible('hint') === 1", what="the link's hint before leaving %s" % how)
+        page.mouse("mouseMoved", to[0], to[1], button="none")
+        page.wait_until("T.visible('hint') === 0", what="the hint to go on leaving the link %s" % how, timeout=1)
+        # Back on the page, the link's hint shows again.
+        page.mouse("mouseMoved", left + 300 * k, top + 12 * k, button="none")
+
+
 def menu_closes(browser):
     """The link's menu closes on a press on the page outside the game, and when
     the page loses the keyboard to another tab or program; a press on a card
@@ -632,8 +693,46 @@ def rescale(browser):
         check(drawn == back, "at %dx the first card is not that scale's back, pixel for pixel" % k)
 
 
-SCENARIOS = [first_frame, scale_2, rescale, play_mouse, play_touch, touch_hold, play_keyboard, drag_out, second_button,
-             link, menu_closes, link_cursor]
+def rescale_end_window(browser):
+    """The end window, moved with the page to screens of other densities,
+    stays centred on the game where it shows, and answers there: its
+    "Rejouer une partie" plays again."""
+    page = open_page(browser, width=800, height=600)
+    Player(page).play()
+    page.wait_until(end_window_shown(page), what="the end window")
+    end = "[...document.querySelectorAll('#stage canvas')].find(c => !c.hidden && c.width === %d * %d)"
+    for n, k in enumerate((2, 3, 1)):
+        page.send("Emulation.setDeviceMetricsOverride", width=801 + n, height=600, deviceScaleFactor=k, mobile=False)
+        page.wait_until("!!" + end % (END[0], k), what="the end window drawn at %dx" % k)
+        stage = page.eval("(r => [r.left + r.width / 2, r.top + r.height / 2])"
+                          "(document.getElementById('stage').getBoundingClientRect())")
+        shown = page.eval("(r => [r.left + r.width / 2, r.top + r.height / 2])(%s.getBoundingClientRect())"
+                          % (end % (END[0], k)))
+        check(abs(shown[0] - stage[0]) <= 1 and abs(shown[1] - stage[1]) <= 1,
+              "at %dx the end window's middle is at %s, the game's at %s" % (k, shown, stage))
+    click_in(page, end % (END[0], 1), PLAY_AGAIN)
+    page.wait_until("!T.main().hidden && !T.shown(%d, %d)" % END, what="a new game after the density changed")
+
+
+def reduced_motion(browser):
+    """A player whose browser asks for less motion (prefers-reduced-motion)
+    sees "Rejouer une partie" still on the end window: red in its middle at
+    every look through three blink phases' time."""
+    page = open_page(browser, width=800, height=600)
+    page.send("Emulation.setEmulatedMedia", features=[{"name": "prefers-reduced-motion", "value": "reduce"}])
+    Player(page).play()
+    page.wait_until(end_window_shown(page), what="the end window")
+    red = ("(c => { const k = c.width / %d, d = c.getContext('2d').getImageData((3 + 57) * k, (3 + 200) * k, 125 * k, 18 * k).data;"
+           " let n = 0; for (let i = 0; i < d.length; i += 4) n += d[i] > 150 && d[i + 1] < 90 && d[i + 2] < 90; return n; })"
+           "(T.shown(%d, %d))" % (END[0], END[0], END[1]))
+    start = time.time()
+    while time.time() - start < 1.6:
+        check(page.eval(red) > 5, "the caption blinked for a player who asked for less motion")
+        time.sleep(0.05)
+
+
+SCENARIOS = [first_frame, scale_2, rescale, rescale_end_window, play_mouse, play_touch, tap_no_flash, touch_hold,
+             play_keyboard, drag_out, second_button, link, hint_leaves, menu_closes, link_cursor, reduced_motion]
 
 
 def main():

@@ -99,6 +99,8 @@ class THeadlessBackend : public TBackend {
                          const std::vector<uint32_t>& removed, uint32_t focus) override;
   void Announce(TWindowId id, std::string_view text) override { Announced.emplace_back(id, text); }
   bool Accessible = false;
+  bool ReducedMotion() override { return LessMotion; }
+  bool LessMotion = false;
   struct TAccessRecord {
     std::vector<TAccessNode> Nodes;
     uint32_t Focus = 0;

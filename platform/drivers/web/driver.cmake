@@ -69,7 +69,7 @@ function(driver_program)
   # The page (which names the version), its script and style, the font and its
   # licence beside the program.
   configure_file(${WEB_DRIVER_DIR}/page/index.html.in ${WEB_SITE_DIR}/index.html @ONLY)
-  set(page_files page.js page.css)
+  set(page_files page.js page.css manifest.webmanifest)
   set(page_out ${WEB_SITE_DIR}/index.html)
   foreach(f ${page_files})
     add_custom_command(OUTPUT ${WEB_SITE_DIR}/${f}
@@ -85,13 +85,34 @@ function(driver_program)
       DEPENDS ${f} VERBATIM)
     list(APPEND page_out ${WEB_SITE_DIR}/fonts/${n})
   endforeach()
-  # The program's icon is the page's.
+  # The program's icon is the page's; a phone's home screen takes the larger
+  # ones the manifest names.
   add_custom_command(OUTPUT ${WEB_SITE_DIR}/favicon.ico
     COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/resources/mirandelle.ico ${WEB_SITE_DIR}/favicon.ico
     DEPENDS ${CMAKE_SOURCE_DIR}/resources/mirandelle.ico VERBATIM)
   list(APPEND page_out ${WEB_SITE_DIR}/favicon.ico)
+  file(GLOB icon_files CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/resources/web/*.png)
+  foreach(f ${icon_files})
+    get_filename_component(n ${f} NAME)
+    add_custom_command(OUTPUT ${WEB_SITE_DIR}/icons/${n}
+      COMMAND ${CMAKE_COMMAND} -E copy ${f} ${WEB_SITE_DIR}/icons/${n}
+      DEPENDS ${f} VERBATIM)
+    list(APPEND page_out ${WEB_SITE_DIR}/icons/${n})
+  endforeach()
   add_custom_target(web_page ALL DEPENDS ${page_out} ${art_out})
   add_dependencies(mirandelle web_page)
+  # The service worker lists every file of the site with its digest: written
+  # once the program is linked, and again whenever a file of the page changes
+  # (which links the program again, to come here).
+  find_package(Python3 COMPONENTS Interpreter REQUIRED)
+  add_custom_command(TARGET mirandelle POST_BUILD
+    COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tools/make_worker.py ${WEB_SITE_DIR}
+      ${WEB_DRIVER_DIR}/page/sw.js.in
+    VERBATIM)
+  set_property(TARGET mirandelle APPEND PROPERTY LINK_DEPENDS
+    ${WEB_DRIVER_DIR}/page/index.html.in ${WEB_DRIVER_DIR}/page/sw.js.in ${CMAKE_SOURCE_DIR}/tools/make_worker.py
+    ${CMAKE_SOURCE_DIR}/resources/mirandelle.ico ${icon_files} ${font_files}
+    ${WEB_DRIVER_DIR}/page/page.js ${WEB_DRIVER_DIR}/page/page.css ${WEB_DRIVER_DIR}/page/manifest.webmanifest)
   set(WEB_LATER_FILES ${web_later} PARENT_SCOPE)
 endfunction()
 

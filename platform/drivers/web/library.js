@@ -74,6 +74,13 @@ mergeInto(LibraryManager.library, {
       var may = ev.type === 'pointerdown' || (ev.type === 'pointermove' && Web.buttons) ? 7 : 0;
       Web.sendButtons(now & (Web.buttons | may), id, p, Web.shiftOf(ev));
     },
+    // A mouse or pen leaving the page (off its edge, onto the browser or
+    // another program) is reported as nothing else follows it: the window it
+    // was over must learn it has gone, or its hover and hint would stay. A
+    // finger lifted is not leaving: what it touched keeps the hover.
+    onPointerOut: function(ev) {
+      if (ev.isPrimary && !ev.relatedTarget && ev.pointerType !== 'touch') _web_pointer(3, 0, 0, 0, 0, 0);
+    },
     // A finger or pen held still for half a second asks for the game's menu
     // there, as a right click would (the program opens it only where a control
     // has one); the browser's own menu never shows over the game.
@@ -152,6 +159,7 @@ mergeInto(LibraryManager.library, {
     handlers: function() {
       return [[document, 'pointerdown', Web.onPointer], [document, 'pointermove', Web.onPointer],
               [document, 'pointerup', Web.onPointer], [document, 'pointercancel', Web.onPointer],
+              [document, 'pointerout', Web.onPointerOut],
               [document, 'contextmenu', Web.onContextMenu], [document, 'keydown', Web.onKey],
               [document, 'keyup', Web.onKey], [window, 'resize', Web.onResize],
               [window, 'blur', Web.onBlur]];
@@ -164,6 +172,11 @@ mergeInto(LibraryManager.library, {
 
   // The scale the page chose for its art (page.js), which the windows are drawn at.
   web_device_scale: function() { return Module['deviceScale'] || 1; },
+
+  // The player asked the browser (or the system under it) for less motion.
+  web_reduced_motion: function() {
+    return typeof matchMedia === 'function' && matchMedia('(prefers-reduced-motion: reduce)').matches ? 1 : 0;
+  },
 
   web_listen__deps: ['$Web'],
   web_listen: function(on) {

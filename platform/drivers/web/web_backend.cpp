@@ -36,6 +36,7 @@ void web_set_timeout(double ms);
 void web_listen(int on);
 void web_ended();
 int web_device_scale();
+int web_reduced_motion();
 }
 
 namespace plat {
@@ -51,6 +52,7 @@ class TWebBackend : public TBackend {
  public:
   uint64_t NowMs() override { return uint64_t(emscripten_get_now()); }
   int32_t DisplayScale() override { return std::clamp(web_device_scale(), 1, 3); }
+  bool ReducedMotion() override { return web_reduced_motion() != 0; }
 
   bool PollEvent(TInputEvent& e) override {
     if (FQueue.empty()) return false;
@@ -215,6 +217,15 @@ class TWebBackend : public TBackend {
     Pump();
   }
 
+  // The pointer went off the page: the window it was over is left, as a
+  // desktop says when the pointer leaves a window, which ends its hover and hint.
+  void PointerGone() {
+    if (!FPointerWindow) return;
+    FQueue.push_back({.Kind = TInputEvent::WindowLeave, .Window = FPointerWindow});
+    FPointerWindow = 0;
+    Pump();
+  }
+
   // Runs the program until nothing is pending, then asks the page to call
   // again when the next timer falls due. An event that arrives while the
   // program runs (a handler that makes the page fire one) is queued and
@@ -248,6 +259,12 @@ class TWebBackend : public TBackend {
   // take their size at it, and each window is told, as a desktop tells it.
   void Rescale(int32_t scale) {
     scale = std::clamp(scale, 1, 3);
+    // The stage first: the page places each window in CSS pixels by the stage's scale.
+    if (FStage.X && FStageScale != scale) {
+      FStage = {FStage.X / FStageScale * scale, FStage.Y / FStageScale * scale};
+      FStageScale = scale;
+      web_stage(FStage.X, FStage.Y, scale);
+    }
     for (auto& [id, w] : FWindows) {
       if (w.Scale == scale) continue;
       w.Width = w.Width / w.Scale * scale;
@@ -257,11 +274,6 @@ class TWebBackend : public TBackend {
       web_window_resize(id, w.Width, w.Height, scale);
       web_window_place(id, w.Position.X, w.Position.Y);
       FQueue.push_back({.Kind = TInputEvent::WindowScale, .Window = id, .Scale = scale});
-    }
-    if (FStage.X && FStageScale != scale) {
-      FStage = {FStage.X / FStageScale * scale, FStage.Y / FStageScale * scale};
-      FStageScale = scale;
-      web_stage(FStage.X, FStage.Y, scale);
     }
     Pump();
   }
@@ -337,10 +349,11 @@ using plat::TInputEvent;
 // What the page calls, from its event handlers (library.js).
 extern "C" {
 
-// kind: 0 move, 1 press, 2 release; (x, y) on the stage in device pixels;
-// button: 0 left, 1 right, 2 middle.
+// kind: 0 move, 1 press, 2 release, 3 off the page; (x, y) on the stage in
+// device pixels; button: 0 left, 1 right, 2 middle.
 EMSCRIPTEN_KEEPALIVE void web_pointer(int kind, uint32_t window, int x, int y, int button, int shift) {
   if (!plat::gBackend) return;
+  if (kind == 3) return plat::gBackend->PointerGone();
   TInputEvent e;
   e.Kind = kind == 1 ? TInputEvent::MouseDown : kind == 2 ? TInputEvent::MouseUp : TInputEvent::MouseMove;
   e.Window = window;

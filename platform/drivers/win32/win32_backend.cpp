@@ -213,6 +213,14 @@ class TWin32Backend : public plat::TBackend {
     return true;
   }
 
+  // The player's setting for animations in windows (Windows 7's "Animate
+  // controls and elements inside windows"), or MIRANDELLE_REDUCED_MOTION.
+  bool ReducedMotion() override {
+    BOOL animate = TRUE;
+    if (SystemParametersInfoW(SPI_GETCLIENTAREAANIMATION, 0, &animate, 0) && !animate) return true;
+    return plat::PlayerAsksLessMotion();
+  }
+
   plat::TCursorHandle SystemCursor(plat::TStandardCursor kind) override {
     // No cursor at all is not one of the system's: the arrow stands for it.
     static const wchar_t* const kIds[plat::kStandardCursorCount] = {IDC_ARROW, IDC_HAND,  IDC_IBEAM,

@@ -46,9 +46,28 @@
       var file = name + '@' + scale + 'x.bmp';
       return fetch('art/' + file).then(function(r) {
         if (!r.ok) throw new Error(file + ': ' + r.status);
+        keepForLater('art/' + file);
         return r.arrayBuffer();
       }).then(function(bytes) { return [file, new Uint8Array(bytes)]; }, function(e) { console.warn(e); return null; });
     }));
+  }
+
+  // The page's files are kept by its service worker (sw.js), for play with
+  // no network; a page from a file or plain http has none, and plays as
+  // before. Registered once the page has loaded, so as not to compete with
+  // its start.
+  var worker = navigator.serviceWorker;
+  if (worker) {
+    window.addEventListener('load', function() {
+      worker.register('sw.js').catch(function() {});
+    });
+  }
+  // Art this page fetched before the worker served it: the worker keeps it too.
+  function keepForLater(name) {
+    if (!worker || worker.controller) return;
+    worker.ready.then(function(registration) {
+      if (registration.active) registration.active.postMessage({store: [name]});
+    });
   }
 
   // Each drawing into its slot, when it has the size the program expects
