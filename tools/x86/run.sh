@@ -199,4 +199,5 @@ fi
 if [ "$failed" -ne 0 ] || [ "$boot_status" -ne 0 ] || [ "$passed" -eq 0 ]; then
   exit 1
 fi
-sha256sum "$build/mirandelle.exe" | cut -d' ' -f1 >"$build/x86-passed.sha256"
+# The sum of the copy that was tested: the build folder may have changed since.
+awk '$2 == "mirandelle.exe" { print $1 }' "$work/share/programs/SHA256SUMS" >"$build/x86-passed.sha256"
