@@ -2,6 +2,8 @@
 # Builds every release artefact of the commit checked out into dist/, the same
 # bytes on any machine: the Debian package, the Windows programs for x64 and
 # x86 (zips), the web page (when the tree has one), the source and SHA256SUMS.
+# The x86 program is released only once it has passed its tests in an emulated
+# x86 machine (tools/x86/run.sh), and only the very file that passed them.
 # Usage: tools/release.sh, from a clean checkout (README, "Releases").
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -56,6 +58,10 @@ windows_zip() {  # build folder, toolchain, zip name's processor, the read-me's 
   configure "$dir" -DCMAKE_TOOLCHAIN_FILE="$toolchain"
   cmake --build "$dir" -j"$jobs" --target mirandelle ||
     fail "the Windows program for $arch does not build in $dir (see above); no release is made"
+  if [ "$arch" = x86 ]; then
+    [ "$(sha256sum <"$dir/mirandelle.exe" | cut -d' ' -f1)" = "$(cat "$dir/x86-passed.sha256" 2>/dev/null)" ] ||
+      fail "$dir/mirandelle.exe is not the program that passed its tests in the x86 machine; no release is made"
+  fi
   mkdir -p "$stage/$arch"
   # UTF-8 with its mark, so that every Notepad shows the accents.
   { printf '\357\273\277'; sed "s/@VERSION@/$version/; s/@WINDOWS@/$windows/; s/\$/\r/" packaging/LISEZMOI.txt.in; } \
@@ -65,6 +71,9 @@ windows_zip() {  # build folder, toolchain, zip name's processor, the read-me's 
     "LISEZMOI.txt=$stage/$arch/LISEZMOI.txt" "LICENCE.txt=$stage/$arch/LICENCE.txt"
 }
 windows_zip build-win cmake/mingw-w64-x86_64.cmake x64 "64 bits"
+# No 32-bit program leaves untested: this machine cannot run one, the emulated one can.
+tools/x86/run.sh ||
+  fail "the x86 program did not pass its tests in the emulated x86 machine, or they could not run (see above); no release is made"
 windows_zip build-win32 cmake/mingw-w64-i686.cmake x86 "32 ou 64 bits"
 
 # ---- the web page: the static files tools/build-web.sh leaves in build-web/site/

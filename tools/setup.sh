@@ -2,7 +2,8 @@
 # Installs the Debian packages that building, playing and testing need (only the missing ones).
 # Groups: linux (the default) for the Linux program and its tests, windows for
 # cross-building the Windows program, wine for running that program's tests,
-# web for the browser build and its tests.
+# web for the browser build and its tests, x86 for the machine that runs the
+# 32-bit Windows program's tests (tools/x86/).
 set -euo pipefail
 linux=(
   build-essential cmake pkg-config
@@ -14,12 +15,15 @@ linux=(
 # The x64 and x86 programs.
 windows=(cmake make g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix)
 # The 64-bit Wine only: wine32 needs the i386 architecture, and would break the
-# x64 tests; the x86 program is checked as a file (tests/win32/check_program.py).
+# x64 tests; the x86 program runs in an emulated machine (x86, below).
 wine=(wine wine64 googletest fonts-liberation2 xvfb xdotool x11-utils xclip imagemagick python3 python3-xlib
   tesseract-ocr tesseract-ocr-fra)
 # The browser build (Debian's emscripten, whose optimiser needs acorn) and its
 # tests (GoogleTest's sources, headless chromium over its DevTools protocol).
 web=(cmake make emscripten node-acorn googletest chromium python3 python3-websocket)
+# The emulator and what makes its machine's image from Debian's packages; the
+# 32-bit Wine is inside the machine only. GoogleTest's sources for the x86 tests.
+x86=(qemu-system-x86 qemu-utils mmdebstrap e2fsprogs googletest)
 packages=()
 for group in "${@:-linux}"; do
   case "$group" in
@@ -27,7 +31,8 @@ for group in "${@:-linux}"; do
     windows) packages+=("${windows[@]}") ;;
     wine) packages+=("${wine[@]}") ;;
     web) packages+=("${web[@]}") ;;
-    *) echo "setup.sh: no package group '$group' (linux, windows, wine, web)" >&2; exit 2 ;;
+    x86) packages+=("${x86[@]}") ;;
+    *) echo "setup.sh: no package group '$group' (linux, windows, wine, web, x86)" >&2; exit 2 ;;
   esac
 done
 missing=()

@@ -11,14 +11,20 @@
 #               its program builds without fontconfig, and starts
 #   sanitizers  the unit tests and the random-input soak under AddressSanitizer
 #               and UndefinedBehaviorSanitizer
-#   windows     the Windows programs, cross-built: the x64 one's unit and
-#               end-to-end tests under Wine, the x86 one built (every 32-bit
-#               mistake an error) and checked as a file
+#   windows     the Windows x64 program, cross-built: its unit and
+#               end-to-end tests under Wine
 #   web         the page: its unit tests under node and in headless chromium,
 #               the page in headless chromium
 #   release     the release artefacts (the Linux program and package, the x64
 #               zip, the source) built a second time elsewhere, which must be
 #               the same bytes
+#   x86         the Windows x86 program with its test programs, every 32-bit
+#               mistake an error, checked as a file; its tests in an emulated
+#               x86 machine (tools/x86/run.sh). Named, every test, the
+#               machine's image made first if need be; in a run of every
+#               stage, only where an image is already kept, the unit tests,
+#               at the lowest priority, on one processor, for at most 5
+#               minutes: a failed test fails the run, time running out does not
 #
 # Every test runs through ctest, by its labels (unit, e2e, soak, memory).
 # A stage is its name in STAGES and, of its own:
@@ -40,7 +46,7 @@ cd "$(dirname "$0")/.."
 jobs="$(nproc)"
 soak_seconds="${MIRANDELLE_SOAK_SECONDS:-20}"
 
-STAGES=(linux skeleton windows sanitizers web release)
+STAGES=(linux skeleton windows sanitizers web release x86)
 declare -A packages=() nice=() after=()
 
 # ---- the configurations that more than one stage builds in
@@ -117,10 +123,6 @@ windows_job() {
   (wineserver -k && wineserver -w) 2>/dev/null || true
   rm -rf build-win/wine build-win/wine.lock
   tools/wine-run.sh build-win/wine cmd /c exit </dev/null >/dev/null 2>&1
-  cmake -S . -B build-win32 -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-i686.cmake -DCMAKE_BUILD_TYPE=Release \
-    -DMIRANDELLE_TESTS=OFF >/dev/null
-  cmake --build build-win32 -j"$jobs" --target mirandelle
-  /usr/bin/python3 tests/win32/check_program.py --arch x86 build-win32/mirandelle.exe
 }
 windows_tests() {
   phase "windows: unit and end-to-end tests under Wine"
@@ -150,6 +152,25 @@ release_job() {
   tools/check_reproducible.sh build build-win
 }
 
+# ---- x86: this machine runs no 32-bit code (nor Wine's: wine32 would break
+# the x64 tests), so the x86 program's tests run in an emulated machine.
+packages[x86]="windows x86" nice[x86]=10
+x86_job() {
+  setup windows x86
+  cmake -S . -B build-win32 -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-i686.cmake -DCMAKE_BUILD_TYPE=Release \
+    -DMIRANDELLE_TESTS=ON >/dev/null
+  cmake --build build-win32 -j"$jobs" --target mirandelle mirandelle_tests mirandelle_rules_tests \
+    mirandelle_alloc_tests mirandelle_win32_tests
+  /usr/bin/python3 tests/win32/check_program.py --arch x86 build-win32/mirandelle.exe
+  if [ -n "${MIRANDELLE_EVERY_STAGE:-}" ]; then nice -n 9 tools/x86/run.sh --kept-image-only; fi
+}
+x86_tests() {
+  if [ -z "${MIRANDELLE_EVERY_STAGE:-}" ]; then
+    phase "x86: every test in the emulated x86 machine"
+    tools/x86/run.sh
+  fi
+}
+
 # ---- the run, read whole before it starts: the file may change meanwhile.
 {
 if [ "${1:-}" = --job ]; then
@@ -171,6 +192,8 @@ done
 for stage in "${STAGES[@]}"; do  # in STAGES' order, each once
   if [ $# -eq 0 ] || [[ " $* " == *" $stage "* ]]; then selected+=("$stage"); fi
 done
+# Every stage: the x86 stage's short form (its jobs see this).
+if [ $# -eq 0 ]; then export MIRANDELLE_EVERY_STAGE=1; fi
 
 mkdir -p build-logs
 source tools/lib/jobs.sh

@@ -27,7 +27,9 @@ wait for its pixels (wait_screen) before judging them. Everything is in
 screen coordinates. Without a window manager a window has no
 frame, so its position is the position of its client area. The environment:
 MIRANDELLE_BIN the program to start, MIRANDELLE_SHOTS a folder where the
-screenshot of a failed wait is kept (default: the system's temporary folder).
+screenshot of a failed wait is kept (default: the system's temporary folder),
+MIRANDELLE_E2E_SLOWNESS a factor for every time limit (default 1: an emulated
+machine, tools/x86/, runs the program several times slower).
 
 A Windows program (MIRANDELLE_BIN ending in .exe) runs under Wine, in the
 prefix MIRANDELLE_WINEPREFIX (default: "wine" beside the program), at the
@@ -52,6 +54,8 @@ import time
 
 TOOLS = ("Xvfb", "xdotool", "import", "convert")
 WINE_ENV = {"WINEDEBUG": "-all", "WINEDLLOVERRIDES": "mscoree,mshtml="}
+# Every time limit is multiplied by it: waits for what must happen, not pauses.
+SLOWNESS = float(os.environ.get("MIRANDELLE_E2E_SLOWNESS") or 1)
 
 
 def is_windows_program(binary):
@@ -67,7 +71,7 @@ def wine_environment(binary):
 def quietly(cmd, env, timeout):
     """Runs a helper with none of our files open: Wine's helpers outlive it and would hold our pipes."""
     subprocess.run(cmd, env=env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-                   timeout=timeout, check=False)
+                   timeout=timeout * SLOWNESS, check=False)
 
 
 class Wine:
@@ -159,7 +163,7 @@ def run_without_display(extra=None, timeout=30, wine=None):
             wine.start()
         env.update(wine_environment(binary))
         cmd = ["wine", binary]
-    r = subprocess.run(cmd, env=env, capture_output=True, timeout=timeout)
+    r = subprocess.run(cmd, env=env, capture_output=True, timeout=timeout * SLOWNESS)
     return tuple([r.returncode] + [o.decode(errors="replace").replace("\r\n", "\n") for o in (r.stdout, r.stderr)])
 
 
@@ -356,11 +360,11 @@ class Session:
             else:
                 self.proc.send_signal(signal.SIGTERM)
             try:
-                self.proc.wait(timeout)
+                self.proc.wait(timeout * SLOWNESS)
             except subprocess.TimeoutExpired:
                 self.proc.kill()
                 self.proc.wait()
-                raise HarnessError("the program did not end within %.0f s of SIGTERM" % timeout)
+                raise HarnessError("the program did not end within %.0f s of SIGTERM" % (timeout * SLOWNESS))
         return self.proc.returncode
 
     def close(self):
@@ -388,7 +392,8 @@ class Session:
 
     def run(self, *cmd, timeout=10, check=True):
         """Runs a tool on this display and returns its standard output as bytes."""
-        r = subprocess.run(list(cmd), env=self.env, stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=timeout)
+        r = subprocess.run(list(cmd), env=self.env, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                           timeout=timeout * SLOWNESS)
         if check and r.returncode != 0:
             raise HarnessError("%s failed (%d): %s" % (" ".join(cmd), r.returncode, r.stderr.decode(errors="replace")))
         return r.stdout
@@ -559,7 +564,9 @@ class Session:
     # ---- waiting ----
 
     def wait_until(self, predicate, timeout=10.0, interval=0.05, what="the condition"):
-        """Polls predicate until it returns something true and returns that; fails after timeout seconds."""
+        """Polls predicate until it returns something true and returns that; fails after timeout seconds
+        (times SLOWNESS)."""
+        timeout *= SLOWNESS
         deadline = time.monotonic() + timeout
         while True:
             value = predicate()

@@ -15,16 +15,17 @@ import sys
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
 
-from harness import Session  # noqa: E402
+from harness import SLOWNESS, Session  # noqa: E402
 
 
 def main():
     # Large enough for the main window at 3 x, so the screen's DPI alone chooses the scale.
     with Session(binary=os.path.abspath(sys.argv[1]), args=sys.argv[2:], size=(2048, 1400)) as s:
+        limit = 240 * SLOWNESS
         try:
-            code = s.proc.wait(240)
+            code = s.proc.wait(limit)
         except subprocess.TimeoutExpired:
-            code = "none: it was still running after 240 s"
+            code = "none: it was still running after %.0f s" % limit
         sys.stdout.write(s.output("stdout"))
         sys.stderr.write(s.output("stderr"))
     if code != 0:

@@ -379,18 +379,16 @@ class Win32GameTest : public ::testing::Test {
   // is up, Escape would only stop it opening).
   void OpenWindowMenu() {
     PostMessageW(Main, WM_SYSCHAR, ' ', LPARAM(0x20000001));
-    HANDLE t = CreateThread(
-        nullptr, 0,
-        [](void* to) -> DWORD {
-          for (int i = 0; i < 2; ++i) {
-            Sleep(300);
-            PostMessageW(static_cast<HWND>(to), WM_KEYDOWN, VK_ESCAPE, 1);
-            PostMessageW(static_cast<HWND>(to), WM_KEYUP, VK_ESCAPE, LPARAM(0xC0000001));
-          }
-          return 0;
-        },
-        Main, 0, nullptr);
-    CloseHandle(t);
+    CloseHandle(CreateThread(nullptr, 0, EscapeTwice, Main, 0, nullptr));
+  }
+  // A thread's start, hence WINAPI: on x86 another calling convention than a lambda's.
+  static DWORD WINAPI EscapeTwice(void* to) {
+    for (int i = 0; i < 2; ++i) {
+      Sleep(300);
+      PostMessageW(static_cast<HWND>(to), WM_KEYDOWN, VK_ESCAPE, 1);
+      PostMessageW(static_cast<HWND>(to), WM_KEYUP, VK_ESCAPE, LPARAM(0xC0000001));
+    }
+    return 0;
   }
 
   // Two cells holding different cards.
@@ -520,28 +518,43 @@ TEST_F(Win32GameTest, TheMenuClosesWhenTheSystemTakesOverTheWindow) {
 
 // An address that cannot be opened is a failure the program reports itself:
 // the shell shows no box of its own, which would wait for the player.
+// Closes each dialog that comes up for five seconds, and counts them (a thread's
+// start: WINAPI).
+LONG boxes = 0;
+DWORD WINAPI CloseBoxes(void*) {
+  for (int i = 0; i < 100; ++i) {
+    Sleep(50);
+    if (HWND box = FindWindowW(L"#32770", nullptr)) {
+      InterlockedIncrement(&boxes);
+      PostMessageW(box, WM_CLOSE, 0, 0);
+    }
+  }
+  return 0;
+}
+
 TEST_F(Win32BackendTest, AnAddressThatCannotBeOpenedFailsWithoutTheShellsOwnBox) {
   Start();
-  // Closes any dialog that comes up meanwhile, and counts it.
-  static LONG boxes = 0;
   boxes = 0;
-  HANDLE watch = CreateThread(
-      nullptr, 0,
-      [](void*) -> DWORD {
-        for (int i = 0; i < 100; ++i) {
-          Sleep(50);
-          if (HWND box = FindWindowW(L"#32770", nullptr)) {
-            InterlockedIncrement(&boxes);
-            PostMessageW(box, WM_CLOSE, 0, 0);
-          }
-        }
-        return 0;
-      },
-      nullptr, 0, nullptr);
+  HANDLE watch = CreateThread(nullptr, 0, CloseBoxes, nullptr, 0, nullptr);
   EXPECT_FALSE(Backend->OpenDocument("C:\\nulle-part\\absent.mirandelle-inconnu"));
   WaitForSingleObject(watch, 10000);
   CloseHandle(watch);
   EXPECT_EQ(boxes, 0);
+}
+
+// Told of each message before the window has it: when the main window is told
+// it hides, is another window of the program up? (A hook: CALLBACK.)
+HWND hookedMain = nullptr;
+int hiddenWithNothingUp = -1;
+LRESULT CALLBACK NoteMainHiding(int code, WPARAM wp, LPARAM lp) {
+  auto* m = reinterpret_cast<CWPSTRUCT*>(lp);
+  if (code == HC_ACTION && m->hwnd == hookedMain && m->message == WM_SHOWWINDOW && !m->wParam) {
+    bool other = false;
+    for (HWND w = FindWindowW(L"Mirandelle", nullptr); w; w = FindWindowExW(nullptr, w, L"Mirandelle", nullptr))
+      other |= w != hookedMain && IsWindowVisible(w);
+    hiddenWithNothingUp = other ? 0 : 1;
+  }
+  return CallNextHookEx(nullptr, code, wp, lp);
 }
 
 // At the end of a game the end window takes over: shown before the main
@@ -549,24 +562,9 @@ TEST_F(Win32BackendTest, AnAddressThatCannotBeOpenedFailsWithoutTheShellsOwnBox)
 // in the taskbar and Alt+Tab under the program's name and icon though it has
 // no caption bar.
 TEST_F(Win32GameTest, TheEndWindowShowsBeforeTheMainWindowHidesUnderTheProgramsNameAndIcon) {
-  static HWND main = nullptr;
-  static int hiddenWithNothingUp = -1;
-  main = Main;
-  // Told of each message before the window has it: when the main window is
-  // told it hides, is another window of the program up?
-  HHOOK hook = SetWindowsHookExW(
-      WH_CALLWNDPROC,
-      [](int code, WPARAM wp, LPARAM lp) -> LRESULT {
-        auto* m = reinterpret_cast<CWPSTRUCT*>(lp);
-        if (code == HC_ACTION && m->hwnd == main && m->message == WM_SHOWWINDOW && !m->wParam) {
-          bool other = false;
-          for (HWND w = FindWindowW(L"Mirandelle", nullptr); w; w = FindWindowExW(nullptr, w, L"Mirandelle", nullptr))
-            other |= w != main && IsWindowVisible(w);
-          hiddenWithNothingUp = other ? 0 : 1;
-        }
-        return CallNextHookEx(nullptr, code, wp, lp);
-      },
-      nullptr, GetCurrentThreadId());
+  hookedMain = Main;
+  hiddenWithNothingUp = -1;
+  HHOOK hook = SetWindowsHookExW(WH_CALLWNDPROC, NoteMainHiding, nullptr, GetCurrentThreadId());
   ASSERT_NE(hook, nullptr);
   std::map<int, std::vector<TCell>> where;
   for (int c = 0; c < 8; ++c)
