@@ -147,8 +147,12 @@ class TBackend {
   // press, move and release on the screen must come to the program (a press
   // outside its windows with Window 0). A system whose windows get only their
   // own (X without a window manager's help) takes the pointer here; elsewhere
-  // the program hears of presses outside as losing the foreground.
-  virtual void HoldPointer(bool /*hold*/) {}
+  // the program hears of presses outside as losing the foreground. Answers
+  // whether the pointer is held now: a let-go may have to wait for events
+  // taken under the hold that the program has not read yet (they come first,
+  // and the releases of their presses must come the same way); the platform
+  // then asks again once it has read them.
+  virtual bool HoldPointer(bool hold) { return hold; }
   // Sends the given rectangles of the window's pixels to the screen. The
   // pixels live as long as the window, so a back end may repaint from them.
   // False when the memory the window lent is gone (the system resized the

@@ -147,8 +147,7 @@ void TApplication::UpdatePointerHold() {
   for (TForm* f : FForms) menuUp |= f->WindowKind() == TWindowKind::Popup && f->Visible() && f->OnScreen();
   const bool hold = menuUp || (FPointerHeld && FRouter.ButtonsDown());
   if (hold == FPointerHeld) return;
-  FPointerHeld = hold;
-  FBackend.HoldPointer(hold);
+  FPointerHeld = FBackend.HoldPointer(hold);
 }
 
 void TApplication::HandleException(const std::exception& e) {

@@ -261,3 +261,14 @@ def read(path):
 def clipboard(s):
     """The desktop's clipboard on the session's display."""
     return s.run("xclip", "-o", "-selection", "clipboard", check=False).decode()
+
+
+def pointer_grabbed(s):
+    """True when a client of the display holds the pointer."""
+    from Xlib import X
+    d = s.xlib()
+    status = d.screen().root.grab_pointer(False, 0, X.GrabModeAsync, X.GrabModeAsync, X.NONE, X.NONE, X.CurrentTime)
+    if status == X.GrabSuccess:
+        d.ungrab_pointer(X.CurrentTime)
+        d.sync()
+    return status == X.AlreadyGrabbed

@@ -47,6 +47,7 @@ import os
 import random
 import shutil
 import signal
+import socket
 import subprocess
 import sys
 import tempfile
@@ -266,11 +267,26 @@ class Xvfb:
                 answer += chunk
         finally:
             os.close(r)
-        if answer.strip() == str(n).encode():
+        if answer.strip() == str(n).encode() and self._answers(n):
             self.proc, self.display = proc, ":%d" % n
             return True
+        if proc.poll() is None:
+            proc.kill()
         proc.wait()
         return False
+
+    @staticmethod
+    def _answers(n):
+        # The server said it was ready: a program that then cannot connect would
+        # fail for the machine's sake, not its own, so the display is checked first.
+        with socket.socket(socket.AF_UNIX, socket.SOCK_STREAM) as s:
+            try:
+                s.settimeout(5)
+                s.connect("/tmp/.X11-unix/X%d" % n)
+                return True
+            except OSError as e:
+                print("harness: display :%d said it was ready, yet: %s; trying another" % (n, e), file=sys.stderr)
+                return False
 
     def close(self):
         if self.proc and self.proc.poll() is None:

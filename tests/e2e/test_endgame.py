@@ -24,8 +24,8 @@ import time
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from game import (BOARD, CELL_H, CELL_W, NAVY, TIMEOUT, MapOrder, Player, check, end_window, session,  # noqa: E402
-                  stopped)
+from game import (BOARD, CELL_H, CELL_W, NAVY, TIMEOUT, MapOrder, Player, check, end_window,  # noqa: E402
+                  pointer_grabbed, session, stopped)
 from harness import HarnessError, PaintRecorder, require_tools  # noqa: E402
 
 BLACK = (0, 0, 0)
@@ -59,17 +59,6 @@ def first_picture_of_the_board(rec, back):
             check(b"".join(rows) == back, "the first picture of the board after play again is not the new deal face down")
             return
     raise HarnessError("no picture of the board after play again (%d pictures)" % len(rec.puts))
-
-
-def pointer_grabbed(s):
-    """True when a client of the display holds the pointer."""
-    from Xlib import X
-    d = s.xlib()
-    status = d.screen().root.grab_pointer(False, 0, X.GrabModeAsync, X.GrabModeAsync, X.NONE, X.NONE, X.CurrentTime)
-    if status == X.GrabSuccess:
-        d.ungrab_pointer(X.CurrentTime)
-        d.sync()
-    return status == X.AlreadyGrabbed
 
 
 def closing(s):

@@ -6,13 +6,14 @@ clipboard. A click outside the open menu only closes it: it turns no card and op
 
 import os
 import shutil
+import signal
 import sys
 import tempfile
 
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from game import ADDRESS, another_program, clipboard, read, session, stand_in_opener  # noqa: E402
+from game import ADDRESS, another_program, clipboard, pointer_grabbed, read, session, stand_in_opener  # noqa: E402
 from harness import HarnessError, require_tools  # noqa: E402
 
 BLUE = (0, 0, 255)
@@ -155,6 +156,23 @@ def main():
             s.wait_screen(lambda img: img.region(*second) != back, second, timeout=5, what="the next press to turn a card")
             assert s.screenshot(first).region(*first) == back, "the click that closed the menu turned a card"
             s.release()
+
+            # The same, faster than the program reads: the closing click and the next press
+            # all wait for it together. The press is not lost with the menu's hold of the
+            # pointer, and its release ends that hold.
+            closer, turned = cell_box(x, y, 0, 1), cell_box(x, y, 1, 1)
+            open_menu(s, cx + 2, cy, main_windows)
+            os.kill(s.proc.pid, signal.SIGSTOP)
+            try:
+                s.click(closer[0] + 40, closer[1] + 35)
+                s.press(turned[0] + 40, turned[1] + 35)
+            finally:
+                os.kill(s.proc.pid, signal.SIGCONT)
+            s.wait_screen(lambda img: img.region(*turned) != back, turned, timeout=5,
+                          what="the press that came with the menu's closing click to turn a card")
+            assert s.screenshot(closer).region(*closer) == back, "the click that closed the menu turned a card"
+            s.release()
+            s.wait_until(lambda: not pointer_grabbed(s), timeout=5, what="the program to let the pointer go")
 
             # A left click on the link while its menu is open only closes the menu: the next
             # click is the one that opens the address.

@@ -298,6 +298,22 @@ TEST_F(MenuTest, ThePointerIsHeldWhileTheMenuIsUpAndUntilAPressOutsideEnds) {
   EXPECT_FALSE(Backend.PointerHeld);
   Click(Form, 200, 40);
   EXPECT_EQ(heard, (std::vector<std::string>{"down", "up"}));
+
+  // Clicks faster than the program reads: the next press was taken under the
+  // hold before the display heard of the let-go. It reaches its control, and
+  // its release ends the hold.
+  heard.clear();
+  Open(60, 70);
+  Backend.UnreadUnderHold = {MouseEvent(TInputEvent::MouseMove, Form, 200, 40, 0),
+                             MouseEvent(TInputEvent::MouseDown, Form, 200, 40, 0)};
+  outside(TInputEvent::MouseDown);
+  outside(TInputEvent::MouseUp);
+  App->ProcessMessages();
+  EXPECT_EQ(heard, std::vector<std::string>{"down"});
+  EXPECT_TRUE(Backend.PointerHeld) << "its release must come back too";
+  Release(Form, 200, 40);
+  EXPECT_EQ(heard, (std::vector<std::string>{"down", "up"}));
+  EXPECT_FALSE(Backend.PointerHeld);
 }
 
 TEST_F(MenuTest, NoMenuOpensWithoutAutoPopupOrWithoutEntriesOrOverAControlWithout) {

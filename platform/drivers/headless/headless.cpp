@@ -17,6 +17,7 @@ bool THeadlessBackend::PollEvent(TInputEvent& e) {
   if (FQueue.empty()) return false;
   e = FQueue.front();
   FQueue.pop_front();
+  if (FHeldLeft > 0) --FHeldLeft;
   if (e.Kind == TInputEvent::MouseMove || e.Kind == TInputEvent::MouseDown || e.Kind == TInputEvent::MouseUp ||
       e.Kind == TInputEvent::ContextMenu) {
     // Tests give the screen point; the window's own point follows from its place.

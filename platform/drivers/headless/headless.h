@@ -44,7 +44,17 @@ class THeadlessBackend : public TBackend {
   TCursorHandle SystemCursor(TStandardCursor kind) override { return 0x1000 + TCursorHandle(kind); }
   // The system cursor shown for one of the platform's cursor ids.
   TCursorHandle SystemCursor(TCursor index) { return SystemCursor(StandardCursorOf(index)); }
-  void HoldPointer(bool hold) override { PointerHeld = hold; }
+  bool HoldPointer(bool hold) override {
+    if (!hold && FHeldLeft > 0) hold = true;  // not all given yet
+    if (!hold && !UnreadUnderHold.empty()) {
+      FQueue.insert(FQueue.begin(), UnreadUnderHold.begin(), UnreadUnderHold.end());
+      FHeldLeft = UnreadUnderHold.size();
+      UnreadUnderHold.clear();
+      hold = true;
+    }
+    PointerHeld = hold;
+    return hold;
+  }
   TCursorHandle ResourceCursor(std::string_view name) override;
   TCursorHandle CreateCursor(const TCursorImage& image) override;
   void DestroyCursor(TCursorHandle cursor) override;
@@ -93,6 +103,9 @@ class THeadlessBackend : public TBackend {
   void ChangeWindowScale(TWindowId id, int32_t scale);
 
   bool PointerHeld = false;  // the platform asked for every press on the screen
+  // Input the system took under the hold and the program has not read yet:
+  // asked to let go, the back end gives it first and holds on.
+  std::vector<TInputEvent> UnreadUnderHold;
   // Accessibility, recorded for the tests: off unless a test turns it on.
   bool WantsAccessibility() override { return Accessible; }
   void AccessibleChanged(TWindowId id, const std::vector<TAccessNode>& nodes, const std::vector<uint32_t>& changed,
@@ -129,6 +142,7 @@ class THeadlessBackend : public TBackend {
   TWindowId FNextId = 1;
   std::map<TWindowId, TWindow> FWindows;
   std::deque<TInputEvent> FQueue;
+  size_t FHeldLeft = 0;  // events at the queue's head that came from the hold
   TCursorHandle FCursor = 0;
   TCursorHandle FNextCursor = 0x10000;
   TPoint FMouse;

@@ -105,7 +105,6 @@ class TSDLBackend : public TBackend {
   ~TSDLBackend() override {
     SDL_DelEventWatch(WatchResizes, this);
     for (auto& [id, c] : FSystemCursors) SDL_FreeCursor(c);
-    FHold.LetGo();
     for (auto& [id, win] : FWindows) SDL_DestroyWindow(win);
     SDL_Quit();
   }
@@ -332,7 +331,9 @@ class TSDLBackend : public TBackend {
     if (composeSet) unsetenv("XCOMPOSEFILE");
     if (rc != 0) {
       std::string name = x.empty() ? "Wayland \"" + wayland + "\"" : "\"" + x + "\"";
-      throw EPlatformError("Ne peut ouvrir l'affichage " + name);
+      // SDL's reason, for whoever has to find out why (it is the system's, in English).
+      std::string why = SDL_GetError();
+      throw EPlatformError("Ne peut ouvrir l'affichage " + name + (why.empty() ? "" : " (" + why + ")"));
     }
     // A driver forced through SDL_VIDEODRIVER may show nothing and spin: refuse it.
     const char* driver = SDL_GetCurrentVideoDriver();
@@ -363,15 +364,20 @@ class TSDLBackend : public TBackend {
   // its windows itself, with Window 0 for those outside them all. The
   // platform keeps the hold until every button pressed meanwhile is up, so
   // that no release is lost to the desktop (SDL would keep that button down
-  // and drop its next press).
-  void HoldPointer(bool hold) override {
+  // and drop its next press). What the hold took before it was let go comes
+  // first, as held, and keeps the hold for the releases of its presses.
+  bool HoldPointer(bool hold) override {
     if (!hold) {
-      FHold.LetGo();
-      return;
+      if (FHold.Held() && !FQueued.empty()) return true;  // not all given yet
+      std::vector<TX11PointerEvent> unread;
+      bool still = FHold.LetGo(unread);
+      for (const TX11PointerEvent& pe : unread) RouteHeld(pe);
+      return still;
     }
-    if (FHold.Held() || !FHold.Take()) return;
+    if (FHold.Held() || !FHold.Take()) return true;
     TPoint p = GlobalMouse();
     FHeldOver = WindowAt(p.X, p.Y);
+    return true;
   }
 
  private:

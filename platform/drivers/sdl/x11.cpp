@@ -127,12 +127,21 @@ bool TX11PointerHold::Take() {
   return FHeld;
 }
 
-void TX11PointerHold::LetGo() {
-  if (!FHeld) return;
+bool TX11PointerHold::LetGo(std::vector<TX11PointerEvent>& unread) {
+  if (!FHeld) return false;
   auto* display = static_cast<Display*>(FDisplay);
+  auto readAll = [&] {
+    XSync(display, False);  // what the server sent until now is queued here
+    TX11PointerEvent e;
+    while (Next(e)) unread.push_back(e);
+    return !unread.empty();
+  };
+  if (readAll()) return true;
   XUngrabPointer(display, CurrentTime);
-  XFlush(display);
   FHeld = false;
+  // Sent between the last read and the let-go: rare, and held again for.
+  if (readAll()) return Take();
+  return false;
 }
 
 int TX11PointerHold::Fd() const { return FHeld ? ConnectionNumber(static_cast<Display*>(FDisplay)) : -1; }

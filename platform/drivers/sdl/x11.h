@@ -56,7 +56,11 @@ class TX11PointerHold {
 
   // False when the display is not X11's or another program holds the pointer.
   bool Take();
-  void LetGo();
+  // Lets go, unless events taken under the hold wait unread (the server sends
+  // them until it hears of the let-go): those are given in `unread`, and the
+  // pointer is held on, or again, for the releases of their presses. Answers
+  // whether it is held.
+  bool LetGo(std::vector<TX11PointerEvent>& unread);
   bool Held() const { return FHeld; }
   // The connection to wait on while held; -1 otherwise.
   int Fd() const;
