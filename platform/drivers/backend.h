@@ -91,7 +91,9 @@ struct TInputEvent {
 // What a screen reader is told of a window: its objects, each with a role, a
 // name, states, bounds and a default action. The program keeps them in its
 // own words; a back end hands them to the system's accessibility interface.
-enum class TAccessRole : uint8_t { Window, Board, Card, Button, Link, Text };
+// A menu is a window of its own (a pop-up) whose root has the Menu role and
+// whose entries are MenuItems.
+enum class TAccessRole : uint8_t { Window, Board, Card, Button, Link, Text, Menu, MenuItem };
 enum TAccessState : uint32_t {
   asFocusable = 1u << 0,
   asFocused = 1u << 1,
