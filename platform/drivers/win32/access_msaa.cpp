@@ -135,7 +135,7 @@ class TAccessibleWindow final : public IAccessible {
       *name = SysAllocStringLen(FOwner->FStatus.data(), UINT(FOwner->FStatus.size()));
       return *name ? S_OK : E_OUTOFMEMORY;
     }
-    if (const TAccessNode* n = Node(id)) return String(n->Name, name);
+    if (const TAccessNode* n = Described(id)) return String(n->Name, name);
     return S_FALSE;
   }
 
@@ -154,7 +154,7 @@ class TAccessibleWindow final : public IAccessible {
     long id = 0;
     if (HRESULT hr = Child(child, id); FAILED(hr)) return hr;
     if (id == FOwner->StatusChild()) SetLong(role, ROLE_SYSTEM_STATUSBAR);
-    else if (const TAccessNode* n = Node(id)) SetLong(role, RoleOf(n->Role));
+    else if (const TAccessNode* n = Described(id)) SetLong(role, RoleOf(n->Role));
     else SetLong(role, ROLE_SYSTEM_CLIENT);
     return S_OK;
   }
@@ -293,6 +293,10 @@ class TAccessibleWindow final : public IAccessible {
     return S_OK;
   }
   const TAccessNode* Node(long id) const { return FOwner->NodeOf(id); }
+  // The window's own description too (its title, the role of a menu).
+  const TAccessNode* Described(long id) const {
+    return id == CHILDID_SELF ? (FOwner->FNodes.empty() ? nullptr : &FOwner->FNodes[0]) : Node(id);
+  }
 
   HRESULT Nothing(const VARIANT& child, BSTR* out) const {
     if (!out) return E_POINTER;

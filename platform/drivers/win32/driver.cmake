@@ -58,7 +58,8 @@ function(driver_tests)
   # so it runs alone.
   add_executable(mirandelle_win32_tests ${CMAKE_SOURCE_DIR}/tests/win32/desktop/test_backend.cpp
     ${CMAKE_SOURCE_DIR}/resources/mirandelle.rc)
-  target_link_libraries(mirandelle_win32_tests PRIVATE app driver_display GTest::gtest GTest::gtest_main)
+  target_link_libraries(mirandelle_win32_tests PRIVATE app driver_display GTest::gtest GTest::gtest_main uuid oleacc
+    oleaut32)
   target_compile_options(mirandelle_win32_tests PRIVATE -O0)
   add_test(NAME win32_backend COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/win32/on_display.py
     $<TARGET_FILE:mirandelle_win32_tests>)

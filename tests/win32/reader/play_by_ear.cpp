@@ -112,20 +112,20 @@ void CALLBACK Hear(HWINEVENTHOOK, DWORD event, HWND window, LONG object, LONG ch
 }
 
 // A window of the game's that shows, other than the one given.
+struct TSearch {
+  HWND Other, Found;
+};
+BOOL CALLBACK Consider(HWND h, LPARAM lp) {
+  auto* s = reinterpret_cast<TSearch*>(lp);
+  DWORD process = 0;
+  GetWindowThreadProcessId(h, &process);
+  if (process != GGameId || h == s->Other || !IsWindowVisible(h)) return TRUE;
+  s->Found = h;
+  return FALSE;
+}
 HWND ShownWindow(HWND other) {
-  struct TSearch {
-    HWND Other, Found;
-  } search{other, nullptr};
-  EnumWindows(
-      [](HWND h, LPARAM lp) -> BOOL {
-        auto* s = reinterpret_cast<TSearch*>(lp);
-        DWORD process = 0;
-        GetWindowThreadProcessId(h, &process);
-        if (process != GGameId || h == s->Other || !IsWindowVisible(h)) return TRUE;
-        s->Found = h;
-        return FALSE;
-      },
-      reinterpret_cast<LPARAM>(&search));
+  TSearch search{other, nullptr};
+  EnumWindows(Consider, reinterpret_cast<LPARAM>(&search));
   return search.Found;
 }
 
@@ -204,7 +204,8 @@ TBoard ReadMainWindow(TPlayer& player, HWND window) {
   b.Window = window;
   b.Object = player.Object(window);
   IAccessible* a = b.Object;
-  Check(Role(a, CHILDID_SELF) == ROLE_SYSTEM_CLIENT, "the window is not a client object");
+  Check(Role(a, CHILDID_SELF) == ROLE_SYSTEM_CLIENT && Name(a, CHILDID_SELF) == L"Mirandelle",
+        "the window is not a client object named \"Mirandelle\"");
   long count = 0;
   Check(SUCCEEDED(a->get_accChildCount(&count)), "get_accChildCount failed");
   int board = 0, texts = 0, links = 0;
