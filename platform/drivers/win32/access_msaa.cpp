@@ -19,9 +19,9 @@ namespace plat {
 
 namespace {
 
-// How long a name a reader was told of stays before it changes again, unless
-// the reader reads it sooner: the second card of a move is judged, and turned
-// back, in the same turn of the loop as it turns up.
+// How long after readers were told of a name it may not change again, unless
+// they read it sooner: the second card of a move is judged, and turned back, in
+// the same turn of the loop as it turns up. A player's own pace leaves longer.
 constexpr DWORD kReadGraceMs = 500;
 
 LONG RoleOf(TAccessRole role) {
@@ -346,10 +346,14 @@ bool TMsaaWindow::HasKeyboard() const {
   return FPopup ? IsWindowVisible(FHandle) != FALSE : GetFocus() == FHandle;
 }
 
-void TMsaaWindow::Raise(DWORD event, long child) const { NotifyWinEvent(event, FHandle, OBJID_CLIENT, child); }
+void TMsaaWindow::Raise(DWORD event, long child) {
+  NotifyWinEvent(event, FHandle, OBJID_CLIENT, child);
+  if (event == EVENT_OBJECT_NAMECHANGE || event == EVENT_OBJECT_FOCUS || event == EVENT_SYSTEM_ALERT)
+    FToldAt = GetTickCount64();
+}
 
 void TMsaaWindow::LetReadersRead(const std::function<bool()>& unread) {
-  const ULONGLONG deadline = GetTickCount64() + kReadGraceMs;
+  const ULONGLONG deadline = FToldAt + kReadGraceMs;
   for (ULONGLONG now = GetTickCount64(); unread() && now < deadline; now = GetTickCount64())
     FHost.Serve(DWORD(deadline - now));
 }

@@ -60,7 +60,7 @@ class TMsaaWindow {
   long ChildOf(uint32_t node) const;
   const TAccessNode* NodeOf(long child) const { return child > 0 && child < long(FNodes.size()) ? &FNodes[size_t(child)] : nullptr; }
   bool HasKeyboard() const;
-  void Raise(DWORD event, long child) const;
+  void Raise(DWORD event, long child);
   void LetReadersRead(const std::function<bool()>& unread);
   void NameRead(long child);
 
@@ -75,6 +75,7 @@ class TMsaaWindow {
   std::wstring FStatus;
   std::set<uint32_t> FUnread;  // nodes whose new name or focus readers were told of and have not read
   bool FStatusUnread = false;
+  ULONGLONG FToldAt = 0;  // when readers were last told of a name
   bool FMenuOpen = false;
 };
 
