@@ -197,6 +197,7 @@ struct TBoard {
   IAccessible* Object = nullptr;
   std::vector<LONG> Cards;  // by rows, as the names give them
   LONG Status = 0;
+  LONG Link = 0;
 };
 
 TBoard ReadMainWindow(TPlayer& player, HWND window) {
@@ -227,6 +228,7 @@ TBoard ReadMainWindow(TPlayer& player, HWND window) {
       texts += name == L"Mirandelle" || name == L"Logiciel Freeware";
     } else if (role == ROLE_SYSTEM_LINK) {
       links += (state & STATE_SYSTEM_LINKED) && StartsWith(name, L"http");
+      b.Link = c;
     } else if (role == ROLE_SYSTEM_STATUSBAR) {
       b.Status = c;
     }
@@ -272,20 +274,26 @@ void CheckPlacesAndFocus(TPlayer& player, const TBoard& b) {
   frame->Release();
   parent->Release();
 
-  const LONG target = b.Cards[10];
-  const size_t mark = player.Told.size();
-  Check(SUCCEEDED(a->accSelect(SELFLAG_TAKEFOCUS, Child(target))), "accSelect failed");
-  player.Until(
-      [&] {
-        for (size_t i = mark; i < player.Told.size(); ++i)
-          if (player.Told[i].Event == EVENT_OBJECT_FOCUS && player.Told[i].Child == target) return true;
-        return false;
-      },
-      "the focus on the card selected");
-  VARIANT focus;
-  focus.vt = VT_EMPTY;
-  Check(a->get_accFocus(&focus) == S_OK && focus.vt == VT_I4 && focus.lVal == target, "accFocus is not the card selected");
-  Check(State(a, target) & STATE_SYSTEM_FOCUSED, "the card selected is not focused");
+  // The reader takes the focus to a card, then to the link, which it reads.
+  for (const LONG target : {b.Cards[10], b.Link}) {
+    const size_t mark = player.Told.size();
+    Check(SUCCEEDED(a->accSelect(SELFLAG_TAKEFOCUS, Child(target))), "accSelect failed");
+    player.Until(
+        [&] {
+          for (size_t i = mark; i < player.Told.size(); ++i)
+            if (player.Told[i].Event == EVENT_OBJECT_FOCUS && player.Told[i].Child == target) return true;
+          return false;
+        },
+        "the focus on the object selected");
+    VARIANT focus;
+    focus.vt = VT_EMPTY;
+    Check(a->get_accFocus(&focus) == S_OK && focus.vt == VT_I4 && focus.lVal == target, "accFocus is not the object selected");
+    Check(State(a, target) & STATE_SYSTEM_FOCUSED, "the object selected is not focused");
+  }
+  BSTR action = nullptr;
+  Check(SUCCEEDED(a->get_accDefaultAction(Child(b.Link), &action)) && action && std::wstring(action) == L"Ouvrir",
+        "the link's default action is not \"Ouvrir\"");
+  SysFreeString(action);
 }
 
 class TGame {
