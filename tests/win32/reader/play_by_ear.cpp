@@ -296,6 +296,56 @@ void CheckPlacesAndFocus(TPlayer& player, const TBoard& b) {
   SysFreeString(action);
 }
 
+// The clipboard's text, or nothing.
+std::wstring Clipboard() {
+  std::wstring text;
+  if (!OpenClipboard(nullptr)) return text;
+  if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
+    if (auto* chars = static_cast<const wchar_t*>(GlobalLock(data))) text = chars;
+    GlobalUnlock(data);
+  }
+  CloseClipboard();
+  return text;
+}
+
+size_t Heard(DWORD event, HWND window) {
+  size_t n = 0;
+  for (const THeard& h : GHeard) n += h.Event == event && h.Window == window;
+  return n;
+}
+
+// With the focus on the link, the Menu key opens its menu: the reader hears
+// it open with the focus on "Copier", which copies the address.
+void CopyTheLinkFromItsMenu(TPlayer& player, const TBoard& b) {
+  const size_t mark = player.Told.size();
+  INPUT keys[2] = {};
+  keys[0].type = keys[1].type = INPUT_KEYBOARD;
+  keys[0].ki.wVk = keys[1].ki.wVk = VK_APPS;
+  keys[1].ki.dwFlags = KEYEVENTF_KEYUP;
+  Check(SendInput(2, keys, sizeof(INPUT)) == 2, "SendInput failed");
+  HWND menu = nullptr;
+  LONG copy = 0;
+  player.Until(
+      [&] {
+        for (size_t i = mark; i < player.Told.size() && !copy; ++i)
+          if (player.Told[i].Event == EVENT_OBJECT_FOCUS && player.Told[i].Window != b.Window &&
+              player.Told[i].Name == L"Copier") {
+            menu = player.Told[i].Window;
+            copy = player.Told[i].Child;
+          }
+        return copy != 0;
+      },
+      "the link's menu, with the focus on \"Copier\"");
+  IAccessible* a = player.Object(menu);
+  Check(Role(a, CHILDID_SELF) == ROLE_SYSTEM_MENUPOPUP && Role(a, copy) == ROLE_SYSTEM_MENUITEM,
+        "the menu does not read as a menu of entries");
+  Check(Heard(EVENT_SYSTEM_MENUPOPUPSTART, menu) > 0, "the menu's opening was not heard");
+  Check(a->accDoDefaultAction(Child(copy)) == S_OK, "\"Copier\" failed");
+  const std::wstring address = Name(b.Object, b.Link);
+  player.Until([&] { return Heard(EVENT_SYSTEM_MENUPOPUPEND, menu) > 0 && Clipboard() == address; },
+               "the menu closed and the address copied", 10000, [&] { return Utf8(Clipboard()); });
+}
+
 class TGame {
  public:
   TGame(TPlayer& player, const TBoard& board) : P(player), B(board) {}
@@ -467,6 +517,7 @@ int wmain(int argc, wchar_t** argv) {
     // there from the first answer on.
     TBoard board = ReadMainWindow(player, main);
     CheckPlacesAndFocus(player, board);
+    CopyTheLinkFromItsMenu(player, board);
 
     TGame(player, board).Win(true);
     Check(player.Count(EVENT_OBJECT_LIVEREGIONCHANGED, main) > 0, "no live region change heard");
