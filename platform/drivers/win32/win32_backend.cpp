@@ -101,8 +101,8 @@ class TWin32Backend : public plat::TBackend {
 
   bool PollEvent(TInputEvent& e) override {
     MSG msg;
-    // A reader's first request waits for the description, which the program
-    // makes once this returns: nothing more is served meanwhile.
+    // After a reader's first request nothing more is served until the program
+    // has described its windows: the reader's next call finds them.
     while (FQueue.empty() && !FDescribeDue && PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) Dispatch(msg);
     if (FQueue.empty()) return false;
     e = FQueue.front();
@@ -117,8 +117,14 @@ class TWin32Backend : public plat::TBackend {
     for (;;) {
       if (PollEvent(e)) return true;
       if (FDescribeDue) {
-        FDescribeDue = false;
-        return false;
+        // The program describes its windows once this returns; waiting again
+        // means it had none to describe.
+        if (!FWoken) {
+          FWoken = true;
+          return false;
+        }
+        FDescribeDue = FWoken = false;
+        continue;
       }
       DWORD wait = INFINITE;
       if (timeoutMs >= 0) {
@@ -333,6 +339,7 @@ class TWin32Backend : public plat::TBackend {
   void AccessibleChanged(TWindowId id, const std::vector<plat::TAccessNode>& nodes,
                          const std::vector<uint32_t>& changed, const std::vector<uint32_t>& removed,
                          uint32_t focus) override {
+    FDescribeDue = FWoken = false;
     if (TWindow* w = Find(id)) AccessOf(id, *w).Update(nodes, changed, removed, focus);
   }
 
@@ -793,6 +800,7 @@ class TWin32Backend : public plat::TBackend {
   plat::TMsaaHost FAccessHost;
   bool FAccessWanted = false;  // a reader asked for a window's objects
   bool FDescribeDue = false;   // ... for the first time: the program describes them before serving more
+  bool FWoken = false;         // ... and the wait returned for it
   HWND FPressWindow = nullptr;  // the window that holds the pointer for a left press, until its release
   bool FAppActive = true;
   TWindowId FNextId = 1;
