@@ -58,7 +58,9 @@ class TMsaaWindow {
   long ChildCount() const { return long(FNodes.empty() ? 1 : FNodes.size()); }
   long StatusChild() const { return ChildCount(); }
   long ChildOf(uint32_t node) const;
-  const TAccessNode* NodeOf(long child) const { return child > 0 && child < long(FNodes.size()) ? &FNodes[size_t(child)] : nullptr; }
+  const TAccessNode* NodeOf(long child) const {
+    return child > 0 && child < long(FNodes.size()) ? &FNodes[size_t(child)] : nullptr;
+  }
   bool HasKeyboard() const;
   void Raise(DWORD event, long child);
   void LetReadersRead(const std::function<bool()>& unread);

@@ -381,7 +381,8 @@ class TWin32Backend : public plat::TBackend {
   };
 
   plat::TMsaaWindow& AccessOf(TWindowId id, TWindow& w) {
-    if (!w.Access) w.Access = std::make_unique<plat::TMsaaWindow>(w.Handle, id, FAccessHost, w.Kind != plat::TWindowKind::Normal);
+    if (!w.Access)
+      w.Access = std::make_unique<plat::TMsaaWindow>(w.Handle, id, FAccessHost, w.Kind != plat::TWindowKind::Normal);
     return *w.Access;
   }
 
@@ -407,10 +408,10 @@ class TWin32Backend : public plat::TBackend {
 
   // A reader asks for a window's objects: from the first request on the
   // program describes its windows, at once.
-  LRESULT AnswerReader(HWND h, WPARAM wp) {
+  LRESULT AnswerReader(HWND h, WPARAM wp, LPARAM lp) {
     auto it = FIds.find(h);
     TWindow* w = it == FIds.end() ? nullptr : Find(it->second);
-    if (!w) return DefWindowProcW(h, WM_GETOBJECT, wp, LPARAM(OBJID_CLIENT));
+    if (!w) return DefWindowProcW(h, WM_GETOBJECT, wp, lp);
     if (!FAccessWanted) FAccessWanted = FDescribeDue = true;
     StartCom();
     return AccessOf(it->second, *w).Answer(wp);
@@ -707,7 +708,7 @@ class TWin32Backend : public plat::TBackend {
         return 0;
       case WM_GETOBJECT:
         // The object id comes as a DWORD: sign-extend it to compare on x64.
-        if (LONG(DWORD(lp)) == OBJID_CLIENT) return AnswerReader(h, wp);
+        if (LONG(DWORD(lp)) == OBJID_CLIENT) return AnswerReader(h, wp, lp);
         break;
       case WM_KILLFOCUS:
         Queue(TInputEvent::WindowBlur, h);

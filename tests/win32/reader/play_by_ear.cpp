@@ -81,7 +81,8 @@ LONG Long(HRESULT (STDMETHODCALLTYPE IAccessible::*get)(VARIANT, VARIANT*), IAcc
   VARIANT v;
   v.vt = VT_EMPTY;
   HRESULT hr = (a->*get)(Child(child), &v);
-  Check(SUCCEEDED(hr) && v.vt == VT_I4, "reading child %ld's role or state failed: %#lx", long(child), static_cast<unsigned long>(hr));
+  Check(SUCCEEDED(hr) && v.vt == VT_I4, "reading child %ld's role or state failed: %#lx", long(child),
+        static_cast<unsigned long>(hr));
   return v.lVal;
 }
 LONG Role(IAccessible* a, LONG child) { return Long(&IAccessible::get_accRole, a, child); }
@@ -147,7 +148,8 @@ class TPlayer {
   IAccessible* Object(HWND window) {
     IAccessible*& a = FObjects[window];
     if (!a) {
-      HRESULT hr = AccessibleObjectFromWindow(window, DWORD(OBJID_CLIENT), IID_IAccessible, reinterpret_cast<void**>(&a));
+      HRESULT hr =
+          AccessibleObjectFromWindow(window, DWORD(OBJID_CLIENT), IID_IAccessible, reinterpret_cast<void**>(&a));
       Check(SUCCEEDED(hr) && a, "AccessibleObjectFromWindow failed: %#lx", static_cast<unsigned long>(hr));
     }
     return a;
@@ -235,8 +237,8 @@ TBoard ReadMainWindow(TPlayer& player, HWND window) {
   }
   Check(b.Cards.size() == 2 * kPairs, "%d cards, not %d", int(b.Cards.size()), 2 * kPairs);
   Check(board == 1 && texts == 2 && links == 1 && b.Status,
-        "the board (%d), the title and its line (%d), the link (%d) or the status (%ld) is missing", board, texts, links,
-        long(b.Status));
+        "the board (%d), the title and its line (%d), the link (%d) or the status (%ld) is missing", board, texts,
+        links, long(b.Status));
   return b;
 }
 
@@ -287,7 +289,8 @@ void CheckPlacesAndFocus(TPlayer& player, const TBoard& b) {
         "the focus on the object selected");
     VARIANT focus;
     focus.vt = VT_EMPTY;
-    Check(a->get_accFocus(&focus) == S_OK && focus.vt == VT_I4 && focus.lVal == target, "accFocus is not the object selected");
+    Check(a->get_accFocus(&focus) == S_OK && focus.vt == VT_I4 && focus.lVal == target,
+          "accFocus is not the object selected");
     Check(State(a, target) & STATE_SYSTEM_FOCUSED, "the object selected is not focused");
   }
   BSTR action = nullptr;
@@ -382,7 +385,8 @@ class TGame {
         continue;
       }
       for (auto [card, picture] : {std::pair{a, pa}, std::pair{b, pb}})
-        if (std::find(seen[picture].begin(), seen[picture].end(), card) == seen[picture].end()) seen[picture].push_back(card);
+        if (std::find(seen[picture].begin(), seen[picture].end(), card) == seen[picture].end())
+          seen[picture].push_back(card);
       if (sayTwice) {
         // The same move again: its sentence, word for word the same, is told again.
         sayTwice = false;
