@@ -47,7 +47,6 @@ import os
 import random
 import shutil
 import signal
-import socket
 import subprocess
 import sys
 import tempfile
@@ -252,7 +251,11 @@ class Xvfb:
         # or closes the pipe unwritten when the display is taken.
         r, w = os.pipe()
         proc = subprocess.Popen(
-            ["Xvfb", ":%d" % n, "-screen", "0", "%dx%dx24" % self.size, "-nolisten", "tcp", "-displayfd", str(w)]
+            # -noreset: by default the server starts afresh each time its last client
+            # leaves, and a program connecting meanwhile (while the harness's own short
+            # clients, xdotool and import, come and go) is refused its display.
+            ["Xvfb", ":%d" % n, "-screen", "0", "%dx%dx24" % self.size, "-nolisten", "tcp", "-noreset",
+             "-displayfd", str(w)]
             + self.args,
             pass_fds=(w,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(w)
@@ -267,26 +270,11 @@ class Xvfb:
                 answer += chunk
         finally:
             os.close(r)
-        if answer.strip() == str(n).encode() and self._answers(n):
+        if answer.strip() == str(n).encode():
             self.proc, self.display = proc, ":%d" % n
             return True
-        if proc.poll() is None:
-            proc.kill()
         proc.wait()
         return False
-
-    @staticmethod
-    def _answers(n):
-        # The server said it was ready: a program that then cannot connect would
-        # fail for the machine's sake, not its own, so the display is checked first.
-        with socket.socket(socket.AF_UNIX, socket.SOCK_STREAM) as s:
-            try:
-                s.settimeout(5)
-                s.connect("/tmp/.X11-unix/X%d" % n)
-                return True
-            except OSError as e:
-                print("harness: display :%d said it was ready, yet: %s; trying another" % (n, e), file=sys.stderr)
-                return False
 
     def close(self):
         if self.proc and self.proc.poll() is None:
