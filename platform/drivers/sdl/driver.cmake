@@ -34,7 +34,8 @@ function(driver_program)
 endfunction()
 
 # The text engine's and helpers' own unit tests, the BMP decoder against SDL's
-# loader, the demo windows and the random soak of the real program.
+# loader, the demo windows, the random soak of the real program, and the
+# program played through its screen reader's tree.
 function(driver_tests)
   file(GLOB SDL_UNIT_TESTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/sdl/*.cpp)
   target_sources(mirandelle_tests PRIVATE ${SDL_UNIT_TESTS})
@@ -59,4 +60,9 @@ function(driver_tests)
     --seconds ${MIRANDELLE_SOAK_SECONDS})
   set_tests_properties(e2e_soak PROPERTIES LABELS e2e TIMEOUT 600 RUN_SERIAL TRUE
     ENVIRONMENT "MIRANDELLE_BIN=$<TARGET_FILE:mirandelle>;MIRANDELLE_BUILD=${CMAKE_BINARY_DIR}")
+
+  # Games won through the accessible tree alone, on an accessibility bus of their own.
+  add_test(NAME e2e_atspi_play COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/e2e/atspi_play.py)
+  set_tests_properties(e2e_atspi_play PROPERTIES LABELS e2e TIMEOUT 300 RUN_SERIAL TRUE
+    ENVIRONMENT "MIRANDELLE_BIN=$<TARGET_FILE:mirandelle>")
 endfunction()
