@@ -11,13 +11,15 @@ action moves the focus to its card; each move is announced once, the same senten
 row included; a mismatch turns both cards "cachée", a pair leaves them "vide". After the last
 pair the main window leaves the tree and the end window comes, whose "Rejouer une partie" deals
 a new game, all "cachée", in the main window again. The link's action runs the desktop's opener
-(a stand-in, first on PATH) with the address. A second game ends through "Quitter", and the
-program ends with 0.
+(a stand-in, first on PATH) with the address. A move made from the keyboard, the second card's
+press and release read together, still gives that card's picture. A second game ends through
+"Quitter", and the program ends with 0.
 """
 
 import os
 import re
 import shutil
+import signal
 import sys
 import tempfile
 
@@ -44,7 +46,7 @@ class BlindPlayer:
         frames = tree.wait(lambda: tree.windows(app, p.ROLE_FRAME), "the main window in the tree")
         check(len(frames) == 1 and frames[0].name == "Mirandelle", "the main window is %s" % frames)
         self.frame = frames[0]
-        board = find(self.frame, lambda o: o.getRole() == p.ROLE_PANEL and o.name == "Cartes")
+        board = find(self.frame, lambda o: o.getRole() == p.ROLE_TABLE and o.name == "Cartes")
         check(board is not None, "no board named Cartes in the main window")
         self.cards = {card_place(c.name): c for c in children(board) if c.getRole() == p.ROLE_PUSH_BUTTON}
         check(sorted(self.cards) == [(r, c) for r in range(1, 5) for c in range(1, 9)],
@@ -93,9 +95,9 @@ class BlindPlayer:
     def play(self, repeat_first=False):
         """Plays until every pair is found, learning the faces by ear: a pair already known is
         taken; else a card not seen yet, then its twin if known, else another not seen yet."""
-        unseen = sorted(self.cards)
+        unseen = sorted(p for p, f in self.faces().items() if f == HIDDEN)
         known = {}
-        pairs = 0
+        pairs = (32 - len(unseen)) // 2
         while pairs < 16:
             twin = next(((a, b) for a in known for b in known if a < b and known[a] == known[b]), None)
             if twin:
@@ -118,6 +120,38 @@ class BlindPlayer:
                 again = self.move(a, lambda face: b)[3]
                 check(again == said, "the same move said %r, then %r" % (said, again))
         return self.moves
+
+
+def keyboard_move(s, t, player):
+    """A move from the keyboard, as a player with a screen reader makes it: Space on the focused
+    card, an arrow to the next one, then Space again, whose press and release the program reads
+    together (it is held still meanwhile): the second card must still reach the reader face up
+    before the move is judged."""
+    def face(place, seen):
+        return next((card_face(n) for n in t.names.get(place, [])[seen:] if card_face(n) != HIDDEN), None)
+
+    a = t.wait(lambda: next((p for p, c in player.cards.items() if "focused" in t.states(c)), None),
+               "a card with the focus")
+    arrow, b = ("Right", (a[0], a[1] + 1)) if a[1] < 8 else ("Left", (a[0], a[1] - 1))
+    seen = {p: len(t.names.get(p, [])) for p in (a, b)}
+    s.key("space")
+    first = t.wait(lambda: face(a, seen[a]), "Space to turn the focused card %s" % (a,))
+    s.key(arrow)
+    t.wait(lambda: "focused" in t.states(player.cards[b]), "%s to move the focus to card %s" % (arrow, b))
+    said = len(t.announced)
+    os.kill(s.proc.pid, signal.SIGSTOP)
+    try:
+        s.key("space")
+    finally:
+        os.kill(s.proc.pid, signal.SIGCONT)
+    news = t.wait(lambda: t.announced[said:], "the keyboard move's announcement")
+    second = face(b, seen[b])
+    check(second is not None and news[0].startswith("%s, %s, " % (first, second)),
+          "the second card of a move made with the keyboard never reached the reader face up: %s; then %r"
+          % (t.names.get(b, [])[seen[b]:], news[0]))
+    t.wait(lambda: HIDDEN not in (card_face(player.cards[a].name), card_face(player.cards[b].name))
+           if first == second else {card_face(player.cards[a].name), card_face(player.cards[b].name)} == {HIDDEN},
+           "the keyboard move to be judged")
 
 
 def end_window(t, app):
@@ -163,6 +197,8 @@ def main():
             link.queryAction().doAction(0)
             t.wait(lambda: read(log), "the opener to be called", TIMEOUT)
             check(read(log).splitlines() == ["1 [%s]" % ADDRESS], "the opener was called as %r" % read(log))
+
+            keyboard_move(s, t, player)
 
             moves += player.play()
             end_window(t, app)["Quitter"].queryAction().doAction(0)

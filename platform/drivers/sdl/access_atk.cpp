@@ -107,7 +107,8 @@ AtkRole RoleOf(TAccessRole role, TWindowKind kind, bool decorated) {
     case TAccessRole::Window:
       if (kind != TWindowKind::Normal) return ATK_ROLE_WINDOW;
       return decorated ? ATK_ROLE_FRAME : ATK_ROLE_DIALOG;
-    case TAccessRole::Board: return ATK_ROLE_PANEL;
+    // Said "tableau" in French, where a panel is a "tableau de bord".
+    case TAccessRole::Board: return ATK_ROLE_TABLE;
     // A card is a button whose name says its place and face: readers speak a
     // button's new name, where they keep quiet about a table cell's.
     case TAccessRole::Card: return ATK_ROLE_PUSH_BUTTON;
@@ -303,6 +304,7 @@ class TAtkBridgeImpl final : public TAtkBridge {
     if (!w.Top) return;
     atk_object_notify_state_change(w.Top, ATK_STATE_ACTIVE, active);
     g_signal_emit_by_name(w.Top, active ? "activate" : "deactivate");
+    if (active) TellFocus(w);
   }
 
   void WindowDestroyed(TWindowId id) override {
@@ -486,7 +488,13 @@ class TAtkBridgeImpl final : public TAtkBridge {
     auto old = w.Nodes.find(w.Focus);
     w.Focus = focus;
     if (old != w.Nodes.end()) atk_object_notify_state_change(old->second, ATK_STATE_FOCUSED, FALSE);
-    auto now = w.Nodes.find(focus);
+    TellFocus(w);
+  }
+
+  // The window's focused object says so: on a move of the focus, and when
+  // the window becomes the active one (readers then look for the focus).
+  void TellFocus(TWin& w) {
+    auto now = w.Nodes.find(w.Focus);
     if (now == w.Nodes.end()) return;
     atk_object_notify_state_change(now->second, ATK_STATE_FOCUSED, TRUE);
     G_GNUC_BEGIN_IGNORE_DEPRECATIONS
@@ -545,6 +553,7 @@ class TAtkBridgeImpl final : public TAtkBridge {
     if (w.Active) {
       atk_object_notify_state_change(w.Top, ATK_STATE_ACTIVE, TRUE);
       g_signal_emit_by_name(w.Top, "activate");
+      TellFocus(w);
     }
   }
 
