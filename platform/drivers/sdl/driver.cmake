@@ -65,4 +65,8 @@ function(driver_tests)
   add_test(NAME e2e_atspi_play COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/e2e/atspi_play.py)
   set_tests_properties(e2e_atspi_play PROPERTIES LABELS e2e TIMEOUT 300 RUN_SERIAL TRUE
     ENVIRONMENT "MIRANDELLE_BIN=$<TARGET_FILE:mirandelle>")
+  # The screen reader Orca, in French, heard while the game is played from the keyboard.
+  add_test(NAME e2e_orca_speech COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/e2e/orca_speech.py)
+  set_tests_properties(e2e_orca_speech PROPERTIES LABELS e2e TIMEOUT 300 RUN_SERIAL TRUE
+    ENVIRONMENT "MIRANDELLE_BIN=$<TARGET_FILE:mirandelle>;MIRANDELLE_BUILD=${CMAKE_BINARY_DIR}")
 endfunction()
