@@ -1,9 +1,13 @@
 // The windows' accessible objects as ATK objects, published on the accessibility bus by ATK's AT-SPI bridge.
 #include "platform/drivers/sdl/access_atk.h"
 
+// GLib's casts stay plain casts: its functions are reached only through the
+// table below.
+#define G_DISABLE_CAST_CHECKS
 #include <atk-bridge.h>
 #include <atk/atk.h>
 #include <dbus/dbus.h>
+#include <dlfcn.h>
 #include <glib.h>
 
 #include <algorithm>
@@ -17,6 +21,78 @@
 namespace plat {
 
 namespace {
+
+// ATK, its bridge and GLib are loaded only once a reader is wanted: a player
+// without one pays neither for loading them nor for their memory.
+#define MIR_ATK_FUNCTIONS(X) \
+  X(atk_action_get_type) \
+  X(atk_bridge_adaptor_cleanup) \
+  X(atk_bridge_adaptor_init) \
+  X(atk_component_get_type) \
+  X(atk_focus_tracker_notify) \
+  X(atk_object_get_type) \
+  X(atk_object_notify_state_change) \
+  X(atk_state_set_add_state) \
+  X(atk_state_set_new) \
+  X(atk_util_get_type) \
+  X(atk_window_get_type) \
+  X(g_free) \
+  X(g_main_context_acquire) \
+  X(g_main_context_check) \
+  X(g_main_context_default) \
+  X(g_main_context_dispatch) \
+  X(g_main_context_iteration) \
+  X(g_main_context_prepare) \
+  X(g_main_context_query) \
+  X(g_main_context_release) \
+  X(g_object_new) \
+  X(g_object_notify) \
+  X(g_object_ref) \
+  X(g_object_unref) \
+  X(g_signal_add_emission_hook) \
+  X(g_signal_emit_by_name) \
+  X(g_signal_lookup) \
+  X(g_signal_remove_emission_hook) \
+  X(g_strdup) \
+  X(g_strfreev) \
+  X(g_strsplit) \
+  X(g_type_add_interface_static) \
+  X(g_type_class_peek_parent) \
+  X(g_type_class_ref) \
+  X(g_type_class_unref) \
+  X(g_type_default_interface_ref) \
+  X(g_type_from_name) \
+  X(g_type_register_static_simple)
+
+G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+struct TAtkApi {
+#define MIR_MEMBER(name) decltype(&::name) name = nullptr;
+  MIR_ATK_FUNCTIONS(MIR_MEMBER)
+#undef MIR_MEMBER
+};
+G_GNUC_END_IGNORE_DEPRECATIONS
+
+const TAtkApi* gApi = nullptr;
+
+// The bridge's library brings ATK and GLib with it; it stays loaded (GLib's
+// types cannot be unloaded). False when it is not installed.
+bool LoadAtk() {
+  static TAtkApi api;
+  static bool tried = false;
+  if (tried) return gApi != nullptr;
+  tried = true;
+  void* lib = dlopen("libatk-bridge-2.0.so.0", RTLD_NOW | RTLD_LOCAL);
+  if (!lib) return false;
+  bool all = true;
+#define MIR_LOAD(name)                                                  \
+  api.name = reinterpret_cast<decltype(api.name)>(dlsym(lib, #name)); \
+  all = all && api.name != nullptr;
+  MIR_ATK_FUNCTIONS(MIR_LOAD)
+#undef MIR_LOAD
+  if (!all) return false;
+  gApi = &api;
+  return true;
+}
 
 class TAtkBridgeImpl;
 
@@ -138,7 +214,8 @@ AtkRole MirRole(AtkObject* o) { return NodeOf(o).Role; }
 AtkObject* MirChild(AtkObject* o, gint i) {
   const auto& children = NodeOf(o).Children;
   if (i < 0 || size_t(i) >= children.size()) return nullptr;
-  return ATK_OBJECT(g_object_ref(children[size_t(i)]));
+  // In parentheses: GLib makes g_object_ref a macro too.
+  return ATK_OBJECT((gApi->g_object_ref)(children[size_t(i)]));
 }
 
 gint MirIndexInParent(AtkObject* o) {
@@ -161,7 +238,7 @@ const gchar* MirActionName(AtkAction* a, gint i) {
 }
 
 void MirClassInit(gpointer klass, gpointer) {
-  gParentClass = g_type_class_peek_parent(klass);
+  gParentClass = gApi->g_type_class_peek_parent(klass);
   G_OBJECT_CLASS(klass)->finalize = MirFinalize;
   AtkObjectClass* atk = ATK_OBJECT_CLASS(klass);
   atk->get_name = MirName;
@@ -190,20 +267,20 @@ void MirActionInit(gpointer iface, gpointer) {
 GType MirType() {
   static GType type = 0;
   if (type) return type;
-  type = g_type_register_static_simple(ATK_TYPE_OBJECT, "MirandelleAccessible", sizeof(TMirObjectClass), MirClassInit,
+  type = gApi->g_type_register_static_simple(gApi->atk_object_get_type(), "MirandelleAccessible", sizeof(TMirObjectClass), MirClassInit,
                                        sizeof(TMirObject), nullptr, GTypeFlags(0));
   const GInterfaceInfo component{MirComponentInit, nullptr, nullptr};
   const GInterfaceInfo action{MirActionInit, nullptr, nullptr};
   const GInterfaceInfo window{nullptr, nullptr, nullptr};
-  g_type_add_interface_static(type, ATK_TYPE_COMPONENT, &component);
-  g_type_add_interface_static(type, ATK_TYPE_ACTION, &action);
+  gApi->g_type_add_interface_static(type, gApi->atk_component_get_type(), &component);
+  gApi->g_type_add_interface_static(type, gApi->atk_action_get_type(), &action);
   // The window interface brings the activate and deactivate signals readers follow.
-  g_type_add_interface_static(type, ATK_TYPE_WINDOW, &window);
+  gApi->g_type_add_interface_static(type, gApi->atk_window_get_type(), &window);
   return type;
 }
 
 AtkObject* NewObject(TAtkNode* node) {
-  auto* o = static_cast<TMirObject*>(g_object_new(MirType(), nullptr));
+  auto* o = static_cast<TMirObject*>(gApi->g_object_new(MirType(), nullptr));
   o->Node = node;
   return ATK_OBJECT(o);
 }
@@ -220,26 +297,26 @@ guint gNextListener = 1;
 // "Gtk:AtkObject:state-change" names the signal of a type; "window:activate"
 // one of the window interface's.
 guint UtilAddListener(GSignalEmissionHook listener, const gchar* eventType) {
-  gchar** parts = g_strsplit(eventType, ":", 3);
+  gchar** parts = gApi->g_strsplit(eventType, ":", 3);
   guint id = 0;
   if (parts[0] && parts[1]) {
     const bool typed = parts[2] != nullptr;
-    GType type = typed ? g_type_from_name(parts[1]) : ATK_TYPE_WINDOW;
-    guint signal = type ? g_signal_lookup(typed ? parts[2] : parts[1], type) : 0;
+    GType type = typed ? gApi->g_type_from_name(parts[1]) : gApi->atk_window_get_type();
+    guint signal = type ? gApi->g_signal_lookup(typed ? parts[2] : parts[1], type) : 0;
     if (signal) {
-      gulong hook = g_signal_add_emission_hook(signal, 0, listener, g_strdup(eventType), g_free);
+      gulong hook = gApi->g_signal_add_emission_hook(signal, 0, listener, gApi->g_strdup(eventType), gApi->g_free);
       id = gNextListener++;
       gListeners[id] = {signal, hook};
     }
   }
-  g_strfreev(parts);
+  gApi->g_strfreev(parts);
   return id;
 }
 
 void UtilRemoveListener(guint id) {
   auto it = gListeners.find(id);
   if (it == gListeners.end()) return;
-  g_signal_remove_emission_hook(it->second.Signal, it->second.Hook);
+  gApi->g_signal_remove_emission_hook(it->second.Signal, it->second.Hook);
   gListeners.erase(it);
 }
 
@@ -260,18 +337,18 @@ class TAtkBridgeImpl final : public TAtkBridge {
   }
 
   ~TAtkBridgeImpl() override {
-    atk_bridge_adaptor_cleanup();
+    gApi->atk_bridge_adaptor_cleanup();
     for (auto& [id, w] : FWindows) Drop(w);
-    g_object_unref(FRoot);
-    if (FContext) g_main_context_release(FContext);
+    gApi->g_object_unref(FRoot);
+    if (FContext) gApi->g_main_context_release(FContext);
     gBridge = nullptr;
   }
 
   bool Start() {
     gBridge = this;
-    if (atk_bridge_adaptor_init(nullptr, nullptr) != 0) return false;
-    FContext = g_main_context_default();
-    g_main_context_acquire(FContext);
+    if (gApi->atk_bridge_adaptor_init(nullptr, nullptr) != 0) return false;
+    FContext = gApi->g_main_context_default();
+    gApi->g_main_context_acquire(FContext);
     return true;
   }
 
@@ -302,8 +379,8 @@ class TAtkBridgeImpl final : public TAtkBridge {
     TWin& w = it->second;
     w.Active = active;
     if (!w.Top) return;
-    atk_object_notify_state_change(w.Top, ATK_STATE_ACTIVE, active);
-    g_signal_emit_by_name(w.Top, active ? "activate" : "deactivate");
+    gApi->atk_object_notify_state_change(w.Top, ATK_STATE_ACTIVE, active);
+    gApi->g_signal_emit_by_name(w.Top, active ? "activate" : "deactivate");
     if (active) TellFocus(w);
   }
 
@@ -359,21 +436,21 @@ class TAtkBridgeImpl final : public TAtkBridge {
     AtkObject* a = it->second.Announcer;
     TAtkNode& n = NodeOf(a);
     // Shown anew each time, so that the same sentence twice is heard twice.
-    if (n.States & asFocusable) atk_object_notify_state_change(a, ATK_STATE_SHOWING, FALSE);
+    if (n.States & asFocusable) gApi->atk_object_notify_state_change(a, ATK_STATE_SHOWING, FALSE);
     n.Name = std::string(text);
     n.States |= asFocusable;  // here: the announcement shows
-    g_object_notify(G_OBJECT(a), "accessible-name");
-    atk_object_notify_state_change(a, ATK_STATE_SHOWING, TRUE);
+    gApi->g_object_notify(G_OBJECT(a), "accessible-name");
+    gApi->atk_object_notify_state_change(a, ATK_STATE_SHOWING, TRUE);
   }
 
   void Prepare(std::vector<pollfd>& fds, size_t first, int& timeoutMs) override {
     gint priority = 0, due = -1;
-    const bool ready = g_main_context_prepare(FContext, &priority);
+    const bool ready = gApi->g_main_context_prepare(FContext, &priority);
     FPriority = priority;
-    gint count = g_main_context_query(FContext, priority, &due, FPollFds.data(), gint(FPollFds.size()));
+    gint count = gApi->g_main_context_query(FContext, priority, &due, FPollFds.data(), gint(FPollFds.size()));
     if (size_t(count) > FPollFds.size()) {
       FPollFds.resize(size_t(count));
-      count = g_main_context_query(FContext, priority, &due, FPollFds.data(), count);
+      count = gApi->g_main_context_query(FContext, priority, &due, FPollFds.data(), count);
     }
     FPollFds.resize(size_t(count));
     fds.resize(first + FPollFds.size());
@@ -386,12 +463,12 @@ class TAtkBridgeImpl final : public TAtkBridge {
   void Dispatch(const std::vector<pollfd>& fds, size_t first) override {
     for (size_t i = 0; i < FPollFds.size() && first + i < fds.size(); ++i)
       FPollFds[i].revents = gushort(fds[first + i].revents);
-    if (g_main_context_check(FContext, FPriority, FPollFds.data(), gint(FPollFds.size())))
-      g_main_context_dispatch(FContext);
+    if (gApi->g_main_context_check(FContext, FPriority, FPollFds.data(), gint(FPollFds.size())))
+      gApi->g_main_context_dispatch(FContext);
   }
 
   void Pump() override {
-    while (g_main_context_iteration(FContext, FALSE)) {
+    while (gApi->g_main_context_iteration(FContext, FALSE)) {
     }
   }
 
@@ -445,8 +522,8 @@ class TAtkBridgeImpl final : public TAtkBridge {
     const bool named = node.Name != n.Name;
     const AtkRole role = node.Role;
     Fill(w, node, n);
-    if (named) g_object_notify(G_OBJECT(o), "accessible-name");
-    if (node.Role != role) g_object_notify(G_OBJECT(o), "accessible-role");
+    if (named) gApi->g_object_notify(G_OBJECT(o), "accessible-name");
+    if (node.Role != role) gApi->g_object_notify(G_OBJECT(o), "accessible-role");
     // The focus moves once everything else is told.
     NotifyStates(o, before, StatesOf(node), ~Bit(ATK_STATE_FOCUSED));
   }
@@ -454,7 +531,7 @@ class TAtkBridgeImpl final : public TAtkBridge {
   static void NotifyStates(AtkObject* o, uint64_t before, uint64_t after, uint64_t mask) {
     const uint64_t diff = (before ^ after) & mask;
     for (unsigned s = 0; s < 64; ++s)
-      if (diff & (uint64_t(1) << s)) atk_object_notify_state_change(o, AtkState(s), (after >> s) & 1);
+      if (diff & (uint64_t(1) << s)) gApi->atk_object_notify_state_change(o, AtkState(s), (after >> s) & 1);
   }
 
   // Every object's parent and children as the description orders them; the
@@ -479,7 +556,7 @@ class TAtkBridgeImpl final : public TAtkBridge {
         NodeOf(o).Parent = FRoot;
         if (w.Shown) AddToRoot(w);
       } else if (parent && !isNew.count(parent)) {
-        g_signal_emit_by_name(parent, "children-changed::add", guint(MirIndexInParent(o)), o);
+        gApi->g_signal_emit_by_name(parent, "children-changed::add", guint(MirIndexInParent(o)), o);
       }
     }
   }
@@ -487,7 +564,7 @@ class TAtkBridgeImpl final : public TAtkBridge {
   void MoveFocus(TWin& w, uint32_t focus) {
     auto old = w.Nodes.find(w.Focus);
     w.Focus = focus;
-    if (old != w.Nodes.end()) atk_object_notify_state_change(old->second, ATK_STATE_FOCUSED, FALSE);
+    if (old != w.Nodes.end()) gApi->atk_object_notify_state_change(old->second, ATK_STATE_FOCUSED, FALSE);
     TellFocus(w);
   }
 
@@ -496,9 +573,9 @@ class TAtkBridgeImpl final : public TAtkBridge {
   void TellFocus(TWin& w) {
     auto now = w.Nodes.find(w.Focus);
     if (now == w.Nodes.end()) return;
-    atk_object_notify_state_change(now->second, ATK_STATE_FOCUSED, TRUE);
+    gApi->atk_object_notify_state_change(now->second, ATK_STATE_FOCUSED, TRUE);
     G_GNUC_BEGIN_IGNORE_DEPRECATIONS
-    atk_focus_tracker_notify(now->second);
+    gApi->atk_focus_tracker_notify(now->second);
     G_GNUC_END_IGNORE_DEPRECATIONS
   }
 
@@ -521,7 +598,7 @@ class TAtkBridgeImpl final : public TAtkBridge {
       if (at != siblings.end()) {
         const guint index = guint(at - siblings.begin());
         siblings.erase(at);
-        g_signal_emit_by_name(parent, "children-changed::remove", index, o);
+        gApi->g_signal_emit_by_name(parent, "children-changed::remove", index, o);
       }
     }
     Kill(o);
@@ -533,8 +610,8 @@ class TAtkBridgeImpl final : public TAtkBridge {
     n.Defunct = true;
     n.Parent = nullptr;
     n.Children.clear();
-    atk_object_notify_state_change(o, ATK_STATE_DEFUNCT, TRUE);
-    g_object_unref(o);
+    gApi->atk_object_notify_state_change(o, ATK_STATE_DEFUNCT, TRUE);
+    gApi->g_object_unref(o);
   }
 
   void Drop(TWin& w) {
@@ -548,11 +625,11 @@ class TAtkBridgeImpl final : public TAtkBridge {
     auto& tops = NodeOf(FRoot).Children;
     if (!w.Top || std::find(tops.begin(), tops.end(), w.Top) != tops.end()) return;
     tops.push_back(w.Top);
-    g_signal_emit_by_name(FRoot, "children-changed::add", guint(tops.size() - 1), w.Top);
-    g_signal_emit_by_name(w.Top, "create");
+    gApi->g_signal_emit_by_name(FRoot, "children-changed::add", guint(tops.size() - 1), w.Top);
+    gApi->g_signal_emit_by_name(w.Top, "create");
     if (w.Active) {
-      atk_object_notify_state_change(w.Top, ATK_STATE_ACTIVE, TRUE);
-      g_signal_emit_by_name(w.Top, "activate");
+      gApi->atk_object_notify_state_change(w.Top, ATK_STATE_ACTIVE, TRUE);
+      gApi->g_signal_emit_by_name(w.Top, "activate");
       TellFocus(w);
     }
   }
@@ -563,7 +640,7 @@ class TAtkBridgeImpl final : public TAtkBridge {
     if (!w.Top || it == tops.end()) return;
     const guint index = guint(it - tops.begin());
     tops.erase(it);
-    g_signal_emit_by_name(FRoot, "children-changed::remove", index, w.Top);
+    gApi->g_signal_emit_by_name(FRoot, "children-changed::remove", index, w.Top);
   }
 
   std::vector<uint64_t> StatesOfWindow(const TWin& w) const {
@@ -598,10 +675,10 @@ class TAtkBridgeImpl final : public TAtkBridge {
 
 AtkStateSet* MirStates(AtkObject* o) {
   const TAtkNode& n = NodeOf(o);
-  AtkStateSet* set = atk_state_set_new();
+  AtkStateSet* set = gApi->atk_state_set_new();
   const uint64_t states = n.Bridge ? n.Bridge->StatesOf(n) : 0;
   for (unsigned s = 0; s < 64; ++s)
-    if (states & (uint64_t(1) << s)) atk_state_set_add_state(set, AtkStateType(s));
+    if (states & (uint64_t(1) << s)) gApi->atk_state_set_add_state(set, AtkStateType(s));
   return set;
 }
 
@@ -652,12 +729,12 @@ const gchar* UtilToolkitName() { return gBridge ? gBridge->Toolkit() : "SDL"; }
 }  // namespace
 
 std::unique_ptr<TAtkBridge> StartAtkBridge(TAtkHost& host, std::string name) {
-  if (!AccessibilityAsked()) return nullptr;
+  if (!AccessibilityAsked() || !LoadAtk()) return nullptr;
   // The types whose signals the bridge listens to, known by name from now on.
-  g_type_class_unref(g_type_class_ref(ATK_TYPE_OBJECT));
-  g_type_default_interface_ref(ATK_TYPE_WINDOW);
-  g_type_default_interface_ref(ATK_TYPE_COMPONENT);
-  auto* util = static_cast<AtkUtilClass*>(g_type_class_ref(ATK_TYPE_UTIL));
+  gApi->g_type_class_unref(gApi->g_type_class_ref(gApi->atk_object_get_type()));
+  gApi->g_type_default_interface_ref(gApi->atk_window_get_type());
+  gApi->g_type_default_interface_ref(gApi->atk_component_get_type());
+  auto* util = static_cast<AtkUtilClass*>(gApi->g_type_class_ref(gApi->atk_util_get_type()));
   util->add_global_event_listener = UtilAddListener;
   util->remove_global_event_listener = UtilRemoveListener;
   util->get_root = UtilRoot;

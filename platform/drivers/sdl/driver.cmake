@@ -1,14 +1,16 @@
 # The Linux back end: SDL2 for the windows and input (and a little of X11
 # itself: the windows' class and decorations, the pointer, the connection to
 # wait on), FreeType and fontconfig for text; ATK and its AT-SPI bridge for
-# screen readers (and D-Bus, to ask the session whether one is wanted).
+# screen readers, loaded only when the session (asked over D-Bus) wants one.
 set(SDL_DRIVER_DIR ${CMAKE_CURRENT_LIST_DIR})
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
 pkg_check_modules(FREETYPE REQUIRED IMPORTED_TARGET freetype2)
 pkg_check_modules(FONTCONFIG REQUIRED IMPORTED_TARGET fontconfig)
 pkg_check_modules(X11 REQUIRED IMPORTED_TARGET x11)
-pkg_check_modules(ATK REQUIRED IMPORTED_TARGET atk atk-bridge-2.0 dbus-1 glib-2.0 gobject-2.0)
+pkg_check_modules(DBUS REQUIRED IMPORTED_TARGET dbus-1)
+# Headers only: the bridge's library is loaded when a reader is wanted.
+pkg_check_modules(ATK REQUIRED atk atk-bridge-2.0 glib-2.0 gobject-2.0)
 
 # The text engine and the system's calls, linked into the platform library.
 set(DRIVER_SYSTEM_SOURCES ${SDL_DRIVER_DIR}/text.cpp ${SDL_DRIVER_DIR}/system.cpp ${SDL_DRIVER_DIR}/helpers.cpp)
@@ -21,7 +23,9 @@ set(DRIVER_BENCH_SOURCES ${CMAKE_SOURCE_DIR}/tests/sdl/bench/bench_fontconfig.cp
 function(driver_program)
   add_library(driver_display STATIC ${SDL_DRIVER_DIR}/sdl_backend.cpp ${SDL_DRIVER_DIR}/x11.cpp
     ${SDL_DRIVER_DIR}/access_atk.cpp)
-  target_link_libraries(driver_display PUBLIC platform PRIVATE PkgConfig::SDL2 PkgConfig::X11 PkgConfig::ATK)
+  target_link_libraries(driver_display PUBLIC platform PRIVATE PkgConfig::SDL2 PkgConfig::X11 PkgConfig::DBUS
+    ${CMAKE_DL_LIBS})
+  target_include_directories(driver_display SYSTEM PRIVATE ${ATK_INCLUDE_DIRS})
   add_executable(mirandelle ${SDL_DRIVER_DIR}/main.cpp)
   target_link_libraries(mirandelle PRIVATE app driver_display)
   # The C++ runtime goes into the program: loading and relocating the shared
