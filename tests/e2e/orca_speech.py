@@ -57,23 +57,23 @@ class Orca:
 
     def __init__(self, display, home, locale_dir):
         self.log = os.path.join(home, "orca.log")
-        for d in (".config/speech-dispatcher", "run", "prefs"):
+        for d in (".config/speech-dispatcher", "prefs"):
             os.makedirs(os.path.join(home, d), exist_ok=True)
-        os.chmod(os.path.join(home, "run"), 0o700)
         with open(os.path.join(home, ".config/speech-dispatcher/speechd.conf"), "w") as f:
             f.write(SPEECHD_CONF)
         self.env = dict(os.environ, DISPLAY=display, HOME=home, XDG_CONFIG_HOME=os.path.join(home, ".config"),
-                        XDG_DATA_HOME=os.path.join(home, ".local/share"), XDG_RUNTIME_DIR=os.path.join(home, "run"),
-                        XDG_CACHE_HOME=os.path.join(home, ".cache"), LOCPATH=locale_dir, LANG="fr_FR.UTF-8",
+                        XDG_DATA_HOME=os.path.join(home, ".local/share"), XDG_CACHE_HOME=os.path.join(home, ".cache"), LOCPATH=locale_dir, LANG="fr_FR.UTF-8",
                         LANGUAGE="fr")
         self.env.pop("LC_ALL", None)
         # Orca writes its log in blocks; the test waits on each line as it is said.
         with open(os.path.join(home, "prefs", "orca-customizations.py"), "w") as f:
             f.write("from orca import debug\nif debug.debugFile:\n    debug.debugFile.reconfigure(line_buffering=True)\n")
         self.read = 0  # sentences already taken by wait_said
-        self.proc = subprocess.Popen(["orca", "-u", os.path.join(home, "prefs"), "--debug-file", self.log],
-                                     env=self.env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                                     stderr=subprocess.DEVNULL, start_new_session=True)
+        self.out = os.path.join(home, "orca.out")
+        with open(self.out, "wb") as out:
+            self.proc = subprocess.Popen(["orca", "-u", os.path.join(home, "prefs"), "--debug-file", self.log],
+                                         env=self.env, stdin=subprocess.DEVNULL, stdout=out, stderr=out,
+                                         start_new_session=True)
 
     def said(self):
         """Every sentence spoken so far."""
@@ -94,7 +94,9 @@ class Orca:
                     self.wait_quiet()
                     return lines[i]
             if self.proc.poll() is not None:
-                raise HarnessError("Orca ended while waiting for it to say %s" % what)
+                with open(self.out, errors="replace") as f:
+                    raise HarnessError("Orca ended (%s) while waiting for it to say %s: %s"
+                                       % (self.proc.returncode, what, f.read().strip()[-600:]))
             if time.monotonic() > deadline:
                 raise HarnessError("Orca did not say %s (%r) within %.0f s; it said: %s"
                                    % (what, words, timeout * SLOWNESS, lines[self.read:][-12:]))
@@ -131,11 +133,22 @@ class Orca:
             pass
 
 
+def others_gone():
+    """Orca refuses to start while another Orca of the same user runs, on any display: waits
+    for such a one to end (another test's), then fails plainly."""
+    deadline = time.monotonic() + 60 * SLOWNESS
+    while subprocess.run(["pgrep", "-u", str(os.getuid()), "-x", "orca"], stdout=subprocess.DEVNULL).returncode == 0:
+        if time.monotonic() > deadline:
+            raise HarnessError("another Orca of this user keeps running: this test needs to run its own")
+        time.sleep(0.2)
+
+
 def main():
     require_tools()
-    for tool in ("orca", "speech-dispatcher", "localedef"):
+    for tool in ("orca", "speech-dispatcher", "localedef", "pgrep"):
         if shutil.which(tool) is None:
             raise HarnessError("cannot run the Orca test, missing: " + tool)
+    others_gone()
     home = tempfile.mkdtemp(prefix="mirandelle-orca-")
     build = os.environ.get("MIRANDELLE_BUILD") or home
     orca = None

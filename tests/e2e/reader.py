@@ -11,14 +11,15 @@ and assistive technology asked for, and a reader of the program's accessible tre
 
 Needs the system's python3 with python3-pyatspi and python3-gi, dbus-run-session, and
 at-spi2-core's /usr/libexec/at-spi-bus-launcher. The test's own environment is never the
-desktop's: the session bus is new, and settings are kept in memory (nothing is written to
-the user's configuration).
+desktop's: the session bus is new, the runtime folder too, and settings are kept in memory
+(nothing is written to the user's configuration, no socket of the desktop's is replaced).
 """
 
 import os
 import shutil
 import subprocess
 import sys
+import tempfile
 import time
 
 from harness import SLOWNESS, HarnessError
@@ -47,11 +48,17 @@ def in_private_session(script):
         return
     if os.environ.get(MARK) is None:
         require_reader_tools()
-        env = dict(os.environ, GSETTINGS_BACKEND="memory")
+        # The launcher keeps its bus's socket in the runtime folder: one of its own, so that it
+        # takes no other's (the desktop's, or another test's) place.
+        runtime = tempfile.mkdtemp(prefix="mirandelle-a11y-")
+        env = dict(os.environ, GSETTINGS_BACKEND="memory", XDG_RUNTIME_DIR=runtime)
         env.pop("AT_SPI_BUS_ADDRESS", None)
         env.pop("DISPLAY", None)  # the bus's address is asked of the session bus, not of a display
-        r = subprocess.run(["dbus-run-session", "--", sys.executable, os.path.abspath(script)] + sys.argv[1:],
-                           env=dict(env, **{MARK: "start"}))
+        try:
+            r = subprocess.run(["dbus-run-session", "--", sys.executable, os.path.abspath(script)] + sys.argv[1:],
+                               env=dict(env, **{MARK: "start"}))
+        finally:
+            shutil.rmtree(runtime, ignore_errors=True)
         sys.exit(r.returncode)
     os.environ[MARK] = str(os.getpid())
     start_accessibility_bus()
@@ -65,11 +72,16 @@ def start_accessibility_bus():
                      env=dict(os.environ))
     bus = Gio.bus_get_sync(Gio.BusType.SESSION, None)
     deadline = time.monotonic() + 10 * SLOWNESS
-    while True:
-        owned = bus.call_sync("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
-                              "NameHasOwner", GLib.Variant("(s)", ("org.a11y.Bus",)), None, 0, 2000, None)
-        if owned.unpack()[0]:
-            break
+
+    def address():
+        """The accessibility bus's address, once the launcher has it running."""
+        try:
+            return bus.call_sync("org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus", "GetAddress", None, None,
+                                 Gio.DBusCallFlags.NO_AUTO_START, 2000, None).unpack()[0]
+        except GLib.Error:  # not started yet
+            return ""
+
+    while not address():
         if time.monotonic() > deadline:
             raise HarnessError("the accessibility bus launcher did not start")
         time.sleep(0.02)

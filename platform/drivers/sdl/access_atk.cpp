@@ -62,7 +62,8 @@ namespace {
   X(g_type_class_unref) \
   X(g_type_default_interface_ref) \
   X(g_type_from_name) \
-  X(g_type_register_static_simple)
+  X(g_type_register_static_simple) \
+  X(g_timeout_add)
 
 G_GNUC_BEGIN_IGNORE_DEPRECATIONS
 struct TAtkApi {
@@ -113,6 +114,7 @@ struct TAtkNode {
 
 // Announcements are a child of their window that no description names.
 constexpr uint32_t kAnnouncer = 0xFFFFFFFFu;
+constexpr guint kRetellMs = 400;
 
 struct TMirObject {
   AtkObject Base;
@@ -349,7 +351,22 @@ class TAtkBridgeImpl final : public TAtkBridge {
     if (gApi->atk_bridge_adaptor_init(nullptr, nullptr) != 0) return false;
     FContext = gApi->g_main_context_default();
     gApi->g_main_context_acquire(FContext);
+    // The first window takes the keyboard while the bridge is still being
+    // registered, and a reader may miss what it said then: once, a little
+    // later, the active window and its focus are told again (a reader that
+    // heard them takes them for what it already knows).
+    gApi->g_timeout_add(kRetellMs, RetellActive, this);
     return true;
+  }
+
+  static gboolean RetellActive(gpointer self) {
+    for (auto& [id, w] : static_cast<TAtkBridgeImpl*>(self)->FWindows)
+      if (w.Active && w.Shown && w.Top) {
+        gApi->atk_object_notify_state_change(w.Top, ATK_STATE_ACTIVE, TRUE);
+        gApi->g_signal_emit_by_name(w.Top, "activate");
+        static_cast<TAtkBridgeImpl*>(self)->TellFocus(w);
+      }
+    return FALSE;
   }
 
   AtkObject* Root() const { return FRoot; }
