@@ -12,8 +12,9 @@ row included; a mismatch turns both cards "cachée", a pair leaves them "vide". 
 pair the main window leaves the tree and the end window comes, whose "Rejouer une partie" deals
 a new game, all "cachée", in the main window again. The link's action runs the desktop's opener
 (a stand-in, first on PATH) with the address. A move made from the keyboard, the second card's
-press and release read together, still gives that card's picture. A second game ends through
-"Quitter", and the program ends with 0.
+press and release read together, still gives that card's picture. The link's menu opens from
+the keyboard (Shift+F10) and its "Copier" puts the address on the clipboard. A second game ends
+through "Quitter", and the program ends with 0.
 """
 
 import os
@@ -30,7 +31,7 @@ from reader import in_private_session  # noqa: E402
 
 in_private_session(__file__)
 
-from game import ADDRESS, TIMEOUT, check, read, session, stand_in_opener  # noqa: E402
+from game import ADDRESS, TIMEOUT, check, clipboard, read, session, stand_in_opener  # noqa: E402
 from harness import require_tools  # noqa: E402
 from reader import Tree, card_face, card_place, children, find  # noqa: E402
 
@@ -157,7 +158,7 @@ def keyboard_move(s, t, player):
 def end_window(t, app):
     """Waits for the end window to replace the main window in the tree; returns its buttons by name."""
     p = t.pyatspi
-    dialog = t.wait(lambda: t.windows(app, p.ROLE_DIALOG), "the end window in the tree")[0]
+    dialog = t.wait(lambda: t.windows(app, p.ROLE_ALERT), "the end window in the tree")[0]
     t.wait(lambda: not t.windows(app, p.ROLE_FRAME), "the main window to leave the tree")
     check("showing" in t.states(dialog), "the end window is not showing")
     texts = [o.name for o in children(dialog) if o.getRole() == p.ROLE_LABEL]
@@ -187,7 +188,7 @@ def main():
             again = buttons["Rejouer"].queryAction()
             check(again.nActions == 1, "play again has no action")
             again.doAction(0)
-            t.wait(lambda: not t.windows(app, t.pyatspi.ROLE_DIALOG), "the end window to leave the tree")
+            t.wait(lambda: not t.windows(app, t.pyatspi.ROLE_ALERT), "the end window to leave the tree")
             player = BlindPlayer(t, app)
             t.wait(lambda: set(player.faces().values()) == {HIDDEN}, "the new deal all face down")
 
@@ -199,6 +200,18 @@ def main():
             check(read(log).splitlines() == ["1 [%s]" % ADDRESS], "the opener was called as %r" % read(log))
 
             keyboard_move(s, t, player)
+
+            # The link's menu from the keyboard (Shift+F10 on the link, focused through the tree),
+            # and its "Copier" through its action.
+            link.queryComponent().grabFocus()
+            t.wait(lambda: "focused" in t.states(link), "the focus on the link")
+            s.key("shift+F10")
+            menu = t.wait(lambda: t.windows(app, t.pyatspi.ROLE_MENU), "the link's menu in the tree")[0]
+            copy = find(menu, lambda o: o.getRole() == t.pyatspi.ROLE_MENU_ITEM and o.name == "Copier")
+            check(copy is not None, "the link's menu has no Copier: %s" % [o.name for o in children(menu)])
+            copy.queryAction().doAction(0)
+            t.wait(lambda: clipboard(s) == ADDRESS, "the address on the clipboard")
+            t.wait(lambda: not t.windows(app, t.pyatspi.ROLE_MENU), "the menu to leave the tree")
 
             moves += player.play()
             end_window(t, app)["Quitter"].queryAction().doAction(0)

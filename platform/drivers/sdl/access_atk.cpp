@@ -184,7 +184,9 @@ AtkRole RoleOf(TAccessRole role, TWindowKind kind, bool decorated) {
   switch (role) {
     case TAccessRole::Window:
       if (kind != TWindowKind::Normal) return ATK_ROLE_WINDOW;
-      return decorated ? ATK_ROLE_FRAME : ATK_ROLE_DIALOG;
+      // A window without a caption (the end of a game) is an alert: readers
+      // say its texts as it opens, where a dialog's short ones go unsaid.
+      return decorated ? ATK_ROLE_FRAME : ATK_ROLE_ALERT;
     // Said "tableau" in French, where a panel is a "tableau de bord".
     case TAccessRole::Board: return ATK_ROLE_TABLE;
     // A card is a button whose name says its place and face: readers speak a
