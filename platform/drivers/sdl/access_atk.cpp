@@ -63,7 +63,8 @@ namespace {
   X(g_type_default_interface_ref) \
   X(g_type_from_name) \
   X(g_type_register_static_simple) \
-  X(g_timeout_add)
+  X(g_timeout_add) \
+  X(g_source_remove)
 
 G_GNUC_BEGIN_IGNORE_DEPRECATIONS
 struct TAtkApi {
@@ -108,6 +109,7 @@ struct TAtkNode {
   uint32_t States = 0;  // the program's (TAccessState)
   TRect Bounds;
   bool Defunct = false;
+  bool Announcing = false;  // the announcements' object, once it has said something
   AtkObject* Parent = nullptr;
   std::vector<AtkObject*> Children;
 };
@@ -341,6 +343,7 @@ class TAtkBridgeImpl final : public TAtkBridge {
   }
 
   ~TAtkBridgeImpl() override {
+    if (FRetell) gApi->g_source_remove(FRetell);
     gApi->atk_bridge_adaptor_cleanup();
     for (auto& [id, w] : FWindows) Drop(w);
     gApi->g_object_unref(FRoot);
@@ -357,16 +360,18 @@ class TAtkBridgeImpl final : public TAtkBridge {
     // registered, and a reader may miss what it said then: once, a little
     // later, the active window and its focus are told again (a reader that
     // heard them takes them for what it already knows).
-    gApi->g_timeout_add(kRetellMs, RetellActive, this);
+    FRetell = gApi->g_timeout_add(kRetellMs, RetellActive, this);
     return true;
   }
 
-  static gboolean RetellActive(gpointer self) {
-    for (auto& [id, w] : static_cast<TAtkBridgeImpl*>(self)->FWindows)
+  static gboolean RetellActive(gpointer data) {
+    auto* self = static_cast<TAtkBridgeImpl*>(data);
+    self->FRetell = 0;
+    for (auto& [id, w] : self->FWindows)
       if (w.Active && w.Shown && w.Top) {
         gApi->atk_object_notify_state_change(w.Top, ATK_STATE_ACTIVE, TRUE);
         gApi->g_signal_emit_by_name(w.Top, "activate");
-        static_cast<TAtkBridgeImpl*>(self)->TellFocus(w);
+        self->TellFocus(w);
       }
     return FALSE;
   }
@@ -384,11 +389,12 @@ class TAtkBridgeImpl final : public TAtkBridge {
     auto it = FWindows.find(id);
     if (it == FWindows.end() || it->second.Shown == shown) return;
     TWin& w = it->second;
-    std::vector<uint64_t> before = StatesOfWindow(w);
+    const uint64_t before = w.Top ? StatesOf(NodeOf(w.Top)) : 0;
     w.Shown = shown;
     if (!w.Top) return;
     if (shown) AddToRoot(w);
-    NotifyWindowStates(w, before);
+    // The top tells it; the objects under it follow for a reader walking down.
+    NotifyStates(w.Top, before, StatesOf(NodeOf(w.Top)), Bit(ATK_STATE_SHOWING));
     if (!shown) RemoveFromRoot(w);
   }
 
@@ -455,9 +461,9 @@ class TAtkBridgeImpl final : public TAtkBridge {
     AtkObject* a = it->second.Announcer;
     TAtkNode& n = NodeOf(a);
     // Shown anew each time, so that the same sentence twice is heard twice.
-    if (n.States & asFocusable) gApi->atk_object_notify_state_change(a, ATK_STATE_SHOWING, FALSE);
+    if (n.Announcing) gApi->atk_object_notify_state_change(a, ATK_STATE_SHOWING, FALSE);
     n.Name = std::string(text);
-    n.States |= asFocusable;  // here: the announcement shows
+    n.Announcing = true;
     gApi->g_object_notify(G_OBJECT(a), "accessible-name");
     gApi->atk_object_notify_state_change(a, ATK_STATE_SHOWING, TRUE);
   }
@@ -499,7 +505,7 @@ class TAtkBridgeImpl final : public TAtkBridge {
     const bool shown = it != FWindows.end() && it->second.Shown;
     if (n.Id == kAnnouncer) {
       uint64_t s = Bit(ATK_STATE_VISIBLE) | Bit(ATK_STATE_ENABLED);
-      if (shown && (n.States & asFocusable)) s |= Bit(ATK_STATE_SHOWING);
+      if (shown && n.Announcing) s |= Bit(ATK_STATE_SHOWING);
       return s;
     }
     uint64_t s = Bit(ATK_STATE_VISIBLE);
@@ -662,27 +668,6 @@ class TAtkBridgeImpl final : public TAtkBridge {
     gApi->g_signal_emit_by_name(FRoot, "children-changed::remove", index, w.Top);
   }
 
-  std::vector<uint64_t> StatesOfWindow(const TWin& w) const {
-    std::vector<uint64_t> states;
-    for (AtkObject* o : Objects(w)) states.push_back(StatesOf(NodeOf(o)));
-    return states;
-  }
-
-  // The showing state follows the window for each of its objects.
-  void NotifyWindowStates(const TWin& w, const std::vector<uint64_t>& before) {
-    std::vector<AtkObject*> objects = Objects(w);
-    for (size_t i = 0; i < objects.size() && i < before.size(); ++i)
-      NotifyStates(objects[i], before[i], StatesOf(NodeOf(objects[i])), Bit(ATK_STATE_SHOWING));
-  }
-
-  // The window's objects, the top first: only the top's showing state is
-  // told, the others' follow from it for a reader walking down.
-  static std::vector<AtkObject*> Objects(const TWin& w) {
-    std::vector<AtkObject*> out;
-    if (w.Top) out.push_back(w.Top);
-    return out;
-  }
-
   TAtkHost& FHost;
   std::string FToolkit;
   AtkObject* FRoot = nullptr;
@@ -690,6 +675,7 @@ class TAtkBridgeImpl final : public TAtkBridge {
   GMainContext* FContext = nullptr;
   std::vector<GPollFD> FPollFds;
   gint FPriority = 0;
+  guint FRetell = 0;  // the timeout that tells the active window again
 };
 
 AtkStateSet* MirStates(AtkObject* o) {
