@@ -105,6 +105,10 @@ void TMemoryGame::Press(int32_t Col, int32_t Row) {
 void TMemoryGame::Release() {
   const TVerdict verdict = FRules.Verdict();
   if (verdict == TVerdict::None) return;
+  // The second card reaches a reader while it is up, as a player's finger
+  // would show it: a key's press and release may be read together, with no
+  // paint between them.
+  if (Application && Application->Backend().WantsAccessibility()) Application->UpdateAccess();
   const uint64_t deal = FDeals;
   const int32_t first = FRules.FirstPick().Value, second = FRules.SecondPick().Value;
   // Both faces still show while the verdict is told.
@@ -269,10 +273,8 @@ void TMemoryGame::AccessAction(uint32_t node) {
   const uint32_t base = AccessId(1 + kCols * kRows);
   if (node <= base || !CanFocus()) return;
   AccessFocus(node);
-  // Space's press and release on the card; the card turned up reaches the
-  // reader before the move is judged, as a player's finger would show it.
+  // Space's press and release on the card.
   Press(FCursorCol, FCursorRow);
-  if (Application) Application->UpdateAccess();
   Release();
 }
 

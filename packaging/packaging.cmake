@@ -51,6 +51,8 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS fonts-liberation2)
+# Loaded only when a screen reader is wanted, so the libraries' scan does not see it.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS libatk-bridge2.0-0)
 # The long description; CPack puts the summary above it and indents it.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Mirandelle is a small memory card game for one player, in French.
 Thirty-two cards lie face down: sixteen pictures, each on two cards.

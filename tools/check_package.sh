@@ -68,6 +68,8 @@ awk '$2 != "root/root" || $1 ~ /^.....w|^........w/ { bad = 1; print } END { exi
 dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/share/applications/com.example.mirandelle.desktop |
   grep -x "Exec=/usr/games/mirandelle" >/dev/null || fail "the package's desktop entry does not start /usr/games/mirandelle"
 dpkg-deb -f "$deb" Depends | grep "fonts-liberation2" >/dev/null || fail "the package does not depend on fonts-liberation2"
+dpkg-deb -f "$deb" Recommends | grep "libatk-bridge2.0-0" >/dev/null ||
+  fail "the package does not recommend libatk-bridge2.0-0 (the screen readers' bridge)"
 # Errors fail; warnings are shown (the README lists the ones kept).
 status=0
 lintian --fail-on error "$deb" >"$scratch/lintian" 2>&1 || status=$?

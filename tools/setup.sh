@@ -8,6 +8,8 @@ set -euo pipefail
 linux=(
   build-essential cmake pkg-config
   libsdl2-dev libx11-dev libfreetype-dev libfontconfig-dev fonts-liberation2
+  libatk1.0-dev libatk-bridge2.0-dev libdbus-1-dev at-spi2-core python3-pyatspi python3-gi gir1.2-atspi-2.0 dbus-daemon
+  orca speech-dispatcher speech-dispatcher-espeak-ng espeak-ng locales
   googletest libgtest-dev libbenchmark-dev
   xvfb xdotool x11-utils x11-apps xclip imagemagick python3 python3-xlib tesseract-ocr tesseract-ocr-fra
   dpkg-dev file lintian desktop-file-utils appstream

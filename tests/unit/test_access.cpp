@@ -160,6 +160,20 @@ TEST_F(AccessTest, TheSecondCardIsNamedBeforeTheMoveIsJudged) {
   EXPECT_TRUE(Card(b[0].first, b[0].second).States & asPressed);
   Release(app::Form1, x, y);
   EXPECT_EQ(Card(b[0].first, b[0].second).Name, Name(b[0], "cachée"));
+  // Space pressed and released on the second card, both read in one pass
+  // with no paint between them, as a fast key reaches the program.
+  Turn(a[0]);
+  Reader(TInputEvent::AccessFocus, app::Form1, Card(b[0].first, b[0].second).Id);
+  heard.clear();
+  for (TInputEvent::TKind kind : {TInputEvent::KeyDown, TInputEvent::KeyUp}) {
+    TInputEvent e;
+    e.Kind = kind;
+    e.Key = VK_SPACE;
+    Backend.Push(e);
+  }
+  App->ProcessMessages();
+  EXPECT_NE(std::find(heard.begin(), heard.end(), Name(b[0], Picture(b[0]).c_str())), heard.end());
+  EXPECT_EQ(Card(b[0].first, b[0].second).Name, Name(b[0], "cachée"));
 }
 
 TEST_F(AccessTest, TheReadersFocusMovesTheKeyboardsCursor) {

@@ -15,6 +15,7 @@
 
 #include "platform/core/input.h"
 #include "platform/core/errors.h"
+#include "platform/drivers/sdl/access_atk.h"
 #include "platform/drivers/sdl/helpers.h"
 #include "platform/core/scale.h"
 #include "platform/core/system.h"
@@ -86,7 +87,7 @@ uint32_t ShiftOf(uint16_t mod) {
   return s;
 }
 
-class TSDLBackend : public TBackend {
+class TSDLBackend : public TBackend, private TAtkHost {
  public:
   TSDLBackend() {
     // A software frame buffer, not the GL path (far lighter and faster to start).
@@ -101,9 +102,11 @@ class TSDLBackend : public TBackend {
     OpenDisplay();
     SDL_AddEventWatch(WatchResizes, this);
     FScale = ChooseDisplayScale(SDL_GetCurrentVideoDriver());
+    FAccess = StartAtkBridge(*this, FClassTitle);
   }
 
   ~TSDLBackend() override {
+    FAccess.reset();
     SDL_DelEventWatch(WatchResizes, this);
     for (auto& [id, c] : FSystemCursors) SDL_FreeCursor(c);
     for (auto& [id, win] : FWindows) SDL_DestroyWindow(win);
@@ -114,6 +117,7 @@ class TSDLBackend : public TBackend {
   int32_t DisplayScale() override { return FScale; }
 
   bool PollEvent(TInputEvent& e) override {
+    if (FAccess) FAccess->Pump();
     if (TakeQueued(e)) return true;
     SDL_Event ev;
     while (SDL_PollEvent(&ev))
@@ -133,6 +137,18 @@ class TSDLBackend : public TBackend {
       }
       if (FDisplayFd < 0) {
         SDL_Event ev;
+        // Without the display's connection to wait on, the reader's requests are served between waits.
+        if (FAccess) {
+          FAccess->Pump();
+          if (!FQueued.empty()) continue;
+          if (wait < 0 || wait > 50) wait = 50;
+          if (!SDL_WaitEventTimeout(&ev, wait)) {
+            if (timeoutMs >= 0 && NowMs() - start >= uint64_t(timeoutMs)) return false;
+            continue;
+          }
+          if (Translate(ev, e)) return true;
+          continue;
+        }
         if (!SDL_WaitEventTimeout(&ev, wait)) return false;
         if (Translate(ev, e)) return true;
         continue;
@@ -149,9 +165,25 @@ class TSDLBackend : public TBackend {
         if (Translate(ev, e)) return true;
       }
       if (any) continue;
+      if (FAccess) {
+        WaitWithReader(wait);
+        continue;
+      }
       pollfd p[2] = {{FDisplayFd, POLLIN, 0}, {FHold.Fd(), POLLIN, 0}};
       if (poll(p, FHold.Held() ? 2 : 1, wait) == 0) return false;
     }
+  }
+
+  // The display's wait with the reader's connections in it, whose work is
+  // done before the wait goes on.
+  void WaitWithReader(int wait) {
+    FWaitFds.assign({{FDisplayFd, POLLIN, 0}, {FHold.Fd(), POLLIN, 0}});
+    if (!FHold.Held()) FWaitFds.pop_back();
+    const size_t first = FWaitFds.size();
+    FAccess->Prepare(FWaitFds, first, wait);
+    if (poll(FWaitFds.data(), nfds_t(FWaitFds.size()), wait) < 0)
+      for (pollfd& p : FWaitFds) p.revents = 0;
+    FAccess->Dispatch(FWaitFds, first);
   }
 
   TWindowId CreateWindow(const TWindowParams& p) override {
@@ -171,6 +203,7 @@ class TSDLBackend : public TBackend {
     if (FDisplayFd < 0) FDisplayFd = X11ConnectionFd(win);
     TWindowId id = SDL_GetWindowID(win);
     FWindows[id] = win;
+    if (FAccess) FAccess->WindowCreated(id, p);
     return id;
   }
 
@@ -186,6 +219,7 @@ class TSDLBackend : public TBackend {
       X11DestroyWindow(w);
     }
     FWindows.erase(id);
+    if (FAccess) FAccess->WindowDestroyed(id);
   }
 
   void ShowWindow(TWindowId id, bool visible) override {
@@ -200,6 +234,7 @@ class TSDLBackend : public TBackend {
       GiveBackFocus(w);
       SDL_HideWindow(w);
     }
+    if (FAccess) FAccess->WindowShown(id, visible);
   }
 
   void SetWindowTitle(TWindowId id, std::string_view title) override {
@@ -306,6 +341,17 @@ class TSDLBackend : public TBackend {
     TPoint p;
     PointerNow(p);
     return p;
+  }
+
+  bool WantsAccessibility() override { return FAccess != nullptr; }
+
+  void AccessibleChanged(TWindowId id, const std::vector<TAccessNode>& nodes, const std::vector<uint32_t>& changed,
+                         const std::vector<uint32_t>& removed, uint32_t focus) override {
+    if (FAccess) FAccess->Changed(id, nodes, changed, removed, focus);
+  }
+
+  void Announce(TWindowId id, std::string_view text) override {
+    if (FAccess) FAccess->Announce(id, text);
   }
 
   TPoint ScreenSize() override {
@@ -569,10 +615,12 @@ class TSDLBackend : public TBackend {
           case SDL_WINDOWEVENT_ENTER: e.Kind = TInputEvent::WindowEnter; return true;
           case SDL_WINDOWEVENT_LEAVE: e.Kind = TInputEvent::WindowLeave; return true;
           case SDL_WINDOWEVENT_FOCUS_GAINED:
+            if (FAccess) FAccess->WindowActive(e.Window, true);
             HoldPointerIfButtonDown();
             e.Kind = TInputEvent::WindowFocus;
             return true;
           case SDL_WINDOWEVENT_FOCUS_LOST:
+            if (FAccess) FAccess->WindowActive(e.Window, false);
             e.Kind = TInputEvent::WindowBlur;
             // Another program took the keyboard: the menu closes, and the pointer goes with it.
             if (FHold.Held() && !FocusIsOurs()) FQueued.push_back({.Kind = TInputEvent::CancelPopups});
@@ -600,6 +648,10 @@ class TSDLBackend : public TBackend {
   }
 
  private:
+  // The reader's requests wait their turn with the rest of the input.
+  TPoint WindowOrigin(TWindowId id) override { return WindowPosition(id); }
+  void QueueInput(const TInputEvent& e) override { FQueued.push_back(e); }
+
   // Heard as SDL reads the event, before SDL can be asked for the window's
   // surface again: no frame buffer is used after SDL has dropped it.
   static int SDLCALL WatchResizes(void* self, SDL_Event* ev) {
@@ -620,6 +672,9 @@ class TSDLBackend : public TBackend {
   std::vector<TInputEvent> FQueued;  // handed out before the next display event
   // The windows' class: the program's name, and the same capitalised (X11's custom).
   std::string FClassName = program_invocation_short_name, FClassTitle = Capitalised(FClassName);
+  // The screen reader's bridge, only while the session asks for one.
+  std::unique_ptr<TAtkBridge> FAccess;
+  std::vector<pollfd> FWaitFds;
 };
 
 // Hands out a pending Alt+letter character before the next OS event.
