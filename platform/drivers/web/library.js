@@ -510,6 +510,14 @@ mergeInto(LibraryManager.library, {
   web_present: function(id, rgba, x, y, width, height) {
     var c = Web.canvases[id];
     if (!c) return;
+    // The mirror is made once the first frame shows (or soon after, in a
+    // tab that draws no frames): made with it, it would hold it back.
+    if (!Web.mirrorAsked) {
+      Web.mirrorAsked = true;
+      var ready = function() { if (Web.listening) _web_mirror_ready(); };
+      requestAnimationFrame(function() { setTimeout(ready, 0); });
+      setTimeout(ready, 500);
+    }
     var bytes = new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4);
     c.getContext('2d').putImageData(new ImageData(bytes, width, height), x, y);
   },

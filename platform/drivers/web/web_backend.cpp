@@ -209,8 +209,14 @@ class TWebBackend : public TBackend {
 
   // The page cannot know whether a screen reader runs: every window keeps a
   // mirror of itself in the page's DOM, built once and then only mended
-  // where the description changed.
-  bool WantsAccessibility() override { return true; }
+  // where the description changed. It starts once the first frame shows:
+  // the windows' first description would hold that frame back.
+  bool WantsAccessibility() override { return FMirror; }
+  void StartMirror() {
+    if (FMirror) return;
+    FMirror = true;
+    Pump();
+  }
   void AccessibleChanged(TWindowId id, const std::vector<TAccessNode>& nodes, const std::vector<uint32_t>& changed,
                          const std::vector<uint32_t>& removed, uint32_t focus) override {
     auto it = FWindows.find(id);
@@ -368,6 +374,7 @@ class TWebBackend : public TBackend {
   int32_t FStageScale = 1;
   TCursorHandle FCursor = 0, FLastCursor = kFirstPicture - 1;
   bool FPumping = false, FAgain = false;
+  bool FMirror = false;
 };
 
 TWebBackend* gBackend = nullptr;
@@ -454,6 +461,11 @@ EMSCRIPTEN_KEEPALIVE void web_access_input(int kind, uint32_t window, uint32_t n
   e.Window = window;
   e.Node = node;
   plat::gBackend->Push(e);
+}
+
+// The first frame shows: the windows' mirror can be made.
+EMSCRIPTEN_KEEPALIVE void web_mirror_ready() {
+  if (plat::gBackend) plat::gBackend->StartMirror();
 }
 
 EMSCRIPTEN_KEEPALIVE void web_timer() {
