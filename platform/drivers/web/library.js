@@ -469,12 +469,14 @@ mergeInto(LibraryManager.library, {
     if (el !== m.root) el.remove();
   },
 
-  // The program's focus in a window; the page's follows it when the window
-  // takes the keys (keyboard) and the page's focus is the game's.
+  // The program's focus in a window; the page's follows it when it moves in
+  // the window that takes the keys (keyboard) and the page's focus is the
+  // game's. Only a move: a reader's cursor resting elsewhere in the game
+  // stays where it is while the window changes around it.
   web_access_focus__deps: ['$Web'],
   web_access_focus: function(window, node, keyboard) {
     var m = Web.mirrors[window];
-    if (!m) return;
+    if (!m || m.focus === node) return;
     m.focus = node;
     Web.setStop(m, node);
     if (keyboard) Web.followFocus(window);
