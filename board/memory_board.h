@@ -43,6 +43,8 @@ class TMemoryGame : public plat::TCustomControl {
   void KeyUp(uint16_t& Key, plat::TShiftState Shift) override;
   bool WantsKey(uint16_t Key) const override;
   void WndProc(plat::TMessage& m) override;
+  // Reached by Tab, the board shows where the keyboard is at once.
+  void FocusedByTab() override { ShowCursor(true); }
   // A screen reader's view: the board, and its 32 cards in rows and columns,
   // each named by its place and what it shows (board/card_names.h); the
   // card under the keyboard's cursor has the focus. A card's action plays

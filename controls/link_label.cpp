@@ -37,6 +37,8 @@ TUrlLabel::TUrlLabel(TComponent* AOwner) : TLabel(AOwner) {
 }
 
 TUrlLabel::~TUrlLabel() {
+  // The stop goes with the link, and tells it nothing on the way.
+  if (FStop) FStop->OnEnter = FStop->OnExit = nullptr;
   // The menu frees its entry with it. The cursor entry stays for the screen's life.
   if (PopupMenu() == FMenu) SetPopupMenu(nullptr);
   delete FMenu;
@@ -76,12 +78,67 @@ const TClassInfo& TUrlLabel::ClassInfo() {
 }
 
 void TUrlLabel::DescribeAccess(TAccessList& list, uint32_t parent) {
-  list.Add(*this, AccessId(), parent, TAccessRole::Link, Caption(), Enabled() ? 0u : uint32_t(asDisabled), ClientRect(),
-           "Ouvrir");
+  uint32_t states = Enabled() ? uint32_t(asFocusable) : uint32_t(asDisabled);
+  if (FStop && FStop->Focused()) states |= asFocused;
+  list.Add(*this, AccessId(), parent, TAccessRole::Link, Caption(), states, ClientRect(), "Ouvrir");
 }
 
 void TUrlLabel::AccessAction(uint32_t) {
   if (Enabled()) Click();
+}
+
+void TUrlLabel::AccessFocus(uint32_t) {
+  if (FStop && FStop->CanFocus()) FStop->SetFocus();
+}
+
+void TUrlLabel::Notification(TComponent* AComponent, TOperation operation) {
+  TLabel::Notification(AComponent, operation);
+  if (AComponent == FStop && operation == TOperation::opRemove) FStop = nullptr;
+}
+
+void TUrlLabel::SetParent(TWinControl* parent) {
+  TLabel::SetParent(parent);
+  if (!parent) {
+    if (FStop) FStop->SetParent(nullptr);
+    return;
+  }
+  if (!FStop) {
+    // Owned by the link; the window that holds both may free it first.
+    FStop = new TKeyboardStop(this, this);
+    FStop->OnKeyDown = [this](TObject*, uint16_t& key, TShiftState shift) {
+      if ((key == VK_RETURN || key == VK_SPACE) && !(shift & (ssAlt | ssCtrl)) && Enabled()) {
+        key = 0;
+        Click();
+      }
+    };
+    FStop->OnEnter = [this](TObject*) { Invalidate(); };
+    FStop->OnExit = [this](TObject*) { Invalidate(); };
+  }
+  FStop->SetParent(parent);
+  FStop->SetBounds(Left(), Top() + Height(), 0, 0);
+}
+
+void TUrlLabel::SetBounds(int32_t left, int32_t top, int32_t width, int32_t height) {
+  TLabel::SetBounds(left, top, width, height);
+  // Where the keyboard opens the link's menu: below it, at its left.
+  if (FStop) FStop->SetBounds(Left(), Top() + Height(), 0, 0);
+}
+
+void TUrlLabel::Paint() {
+  TLabel::Paint();
+  if (!FStop || !FStop->Focused()) return;
+  // The desktop's focus frame: every other pixel of the edge, in the text's colour.
+  TCanvas& c = Canvas();
+  const TColor colour = Font().Color();
+  const int32_t w = Width(), h = Height();
+  for (int32_t x = 0; x < w; x += 2) {
+    c.SetPixel(x, 0, colour);
+    c.SetPixel(x, h - 1, colour);
+  }
+  for (int32_t y = 0; y < h; y += 2) {
+    c.SetPixel(0, y, colour);
+    c.SetPixel(w - 1, y, colour);
+  }
 }
 
 }  // namespace controls

@@ -30,6 +30,15 @@ class TUrlLabel : public plat::TLabel {
   // A link: its action opens the address, as a click does.
   void DescribeAccess(plat::TAccessList& list, uint32_t parent) override;
   void AccessAction(uint32_t node) override;
+  void AccessFocus(uint32_t node) override;
+  // The keyboard reaches the link through a stop of its own, after the
+  // controls before it: Enter or Space opens it, the Menu key or Shift+F10
+  // opens its menu. Focused, it shows a dotted frame.
+  void SetParent(plat::TWinControl* parent) override;
+  void Notification(plat::TComponent* AComponent, plat::TOperation operation) override;
+  void SetBounds(int32_t left, int32_t top, int32_t width, int32_t height) override;
+  void Paint() override;
+  plat::TKeyboardStop* KeyboardStop() const { return FStop; }
   // The "Copier" entry: puts the caption on the clipboard.
   void CopyClick(plat::TObject* Sender);
 
@@ -42,6 +51,7 @@ class TUrlLabel : public plat::TLabel {
   plat::TColor FActiveColor = plat::clPurple;
   plat::TPopupMenu* FMenu = nullptr;
   plat::TMenuItem* FCopyItem = nullptr;
+  plat::TKeyboardStop* FStop = nullptr;
 };
 
 }  // namespace controls

@@ -125,7 +125,8 @@ class TApplication : public TComponent {
   TListeners<bool(const TInputEvent&)> OnMousePress;
   // Opens the pop-up menu of a control (the one that took the right click, or
   // its nearest parent with a menu) at a screen point (the menu code listens).
-  TListeners<void(TPopupMenu* menu, TControl* owner, TPoint screen)> OnContextPopup;
+  // (fromKeyboard: the Menu key or Shift+F10 asked, and the menu is worked by keys.)
+  TListeners<void(TPopupMenu* menu, TControl* owner, TPoint screen, bool fromKeyboard)> OnContextPopup;
   // Told after every pointer move and every change of the control under the
   // pointer (null: none), once hover has been followed (the hint code listens).
   TListeners<void(TControl* control)> OnMouseOver;

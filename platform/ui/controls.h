@@ -239,6 +239,11 @@ class TWinControl : public TControl {
   bool CanFocus() const;
   bool Focused() const;
   virtual void SetFocus();
+  // The control the focus stands for: whose menu the keyboard opens.
+  virtual TControl* StandsFor() { return this; }
+  // Tab brought the focus here: a control that shows the keyboard's place
+  // only once a key is used shows it now.
+  virtual void FocusedByTab() {}
 
   // Adds a rectangle (client coordinates, null for all) to the update region.
   void InvalidateRect(const TRect* r, bool erase);

@@ -22,6 +22,11 @@ TKeyRoute RouteKey(const TWinControl* focused, uint16_t key, TShiftState shift) 
   return TKeyRoute::Control;
 }
 
+bool MenuKey(uint16_t key, TShiftState shift) {
+  const TShiftState mods = shift & (ssShift | ssAlt | ssCtrl);
+  return (key == VK_APPS && !(mods & (ssAlt | ssCtrl))) || (key == VK_F10 && mods == ssShift);
+}
+
 bool OffersCharToForm(const TWinControl* focused, bool sysChar) { return sysChar || !(focused && focused->WantsChars()); }
 
 // ---- TPressTracker ----
@@ -220,7 +225,7 @@ void TInputRouter::Mouse(const TInputEvent& e) {
         // The menu of the control, or of the nearest parent that has one.
         for (TControl* c = target; c; c = c->Parent())
           if (c->PopupMenu()) {
-            FApp.OnContextPopup.Call(c->PopupMenu(), c, screen);
+            FApp.OnContextPopup.Call(c->PopupMenu(), c, screen, false);
             break;
           }
       }
@@ -256,7 +261,17 @@ void TInputRouter::ContextMenu(const TInputEvent& e) {
       pressed->MouseUp(mbLeft, (FShift & (ssShift | ssAlt | ssCtrl)) | FButtons, p.X, p.Y);
     }
   }
-  FApp.OnContextPopup.Call(owner->PopupMenu(), owner, screen);
+  FApp.OnContextPopup.Call(owner->PopupMenu(), owner, screen, false);
+}
+
+bool TInputRouter::KeyboardMenu(TWinControl* focused) {
+  TControl* owner = focused->StandsFor();
+  while (owner && !owner->PopupMenu()) owner = owner->Parent();
+  if (!owner || FApp.OnContextPopup.Empty()) return false;
+  // Below the control's corner, as the desktop opens a menu asked from the keyboard.
+  TControl* at = focused->StandsFor();
+  FApp.OnContextPopup.Call(owner->PopupMenu(), owner, at->ClientToScreen({0, at->Height()}), true);
+  return true;
 }
 
 void TInputRouter::PointerLeft(TForm* form) {
@@ -321,9 +336,11 @@ void TInputRouter::Key(const TInputEvent& e) {
   TWinControl* focused = form->ActiveControl();
   if (e.Kind == TInputEvent::KeyDown) {
     press = {nullptr, form};
+    if (MenuKey(key, shift) && KeyboardMenu(focused ? focused : form)) return;
     switch (RouteKey(focused, key, shift)) {
       case TKeyRoute::Tab:
         form->SelectNext(!(shift & ssShift));
+        if (TWinControl* now = form->ActiveControl(); now && now != focused) now->FocusedByTab();
         return;
       case TKeyRoute::DialogKey: {
         TMessage m{CM_DIALOGKEY, key, (shift & ssAlt) ? KF_ALTDOWN_BIT : 0, 0};

@@ -27,6 +27,8 @@ enum class TKeyRoute : uint8_t {
 TKeyRoute RouteKey(const TWinControl* focused, uint16_t key, TShiftState shift);
 // A typed character is offered to the form first, as an accelerator.
 bool OffersCharToForm(const TWinControl* focused, bool sysChar);
+// The keys that open the focused control's menu, as on every desktop.
+bool MenuKey(uint16_t key, TShiftState shift);
 
 // The mouse presses under way: the last one, to tell a double click, and the
 // control that took the left press, until its release.
@@ -58,6 +60,9 @@ class TInputRouter {
   // The menu asked for at a point without a right click (a finger held still).
   void ContextMenu(const TInputEvent& e);
   void Key(const TInputEvent& e);
+  // The Menu key or Shift+F10: the menu of the focused control (or of the
+  // nearest parent that has one) opens below it. False when none has a menu.
+  bool KeyboardMenu(TWinControl* focused);
   void Char(const TInputEvent& e, bool sysChar);
   // The system took the pointer (the capture went elsewhere): the press under
   // way ends as a release outside would, without a click.

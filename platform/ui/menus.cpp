@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "platform/ui/access.h"
 #include "platform/ui/hints.h"
 #include "platform/ui/stdctrls.h"
 
@@ -184,6 +185,30 @@ void TMenuWindow::Select(int index) {
   Invalidate();
 }
 
+namespace {
+constexpr uint32_t kEntriesDescribed = 63;  // ids kept for a menu's entries: more than any menu has
+}
+
+void TMenuWindow::DescribeAccess(TAccessList& list, uint32_t) {
+  const uint32_t id = AccessId(1 + kEntriesDescribed);
+  list.Add(*this, id, 0, TAccessRole::Menu, "", 0, ClientRect());
+  if (!FMenu) return;
+  const int count = std::min(FMenu->Items()->Count(), int(kEntriesDescribed));
+  for (int i = 0; i < count; ++i)
+    list.Add(*this, id + 1 + uint32_t(i), id, TAccessRole::MenuItem, SpokenCaption(FMenu->Items()->Items(i)->Caption()),
+             asFocusable | (i == FSelected ? uint32_t(asFocused) : 0u), ItemRect(i), "Choisir");
+}
+
+void TMenuWindow::AccessAction(uint32_t node) {
+  const int i = int(node - AccessId() - 1);
+  if (FVisible && FMenu && i >= 0 && i < FMenu->Items()->Count()) Close(i);
+}
+
+void TMenuWindow::AccessFocus(uint32_t node) {
+  const int i = int(node - AccessId() - 1);
+  if (FMenu && i >= 0 && i < FMenu->Items()->Count()) Select(i);
+}
+
 void TMenuWindow::Paint() {
   TCanvas& c = Canvas();
   TRect r = ClientRect();
@@ -260,10 +285,12 @@ void TMenuWindow::WndProc(TMessage& m) {
 // ---- the application's hooks ----
 
 void InstallPopupServices(TApplication& app) {
-  app.OnContextPopup.Add([](TPopupMenu* menu, TControl* owner, TPoint screen) {
+  app.OnContextPopup.Add([](TPopupMenu* menu, TControl* owner, TPoint screen, bool fromKeyboard) {
     if (!menu->AutoPopup()) return;
     menu->SetPopupComponent(owner);
     menu->Popup(screen.X, screen.Y);
+    // Opened by a key, the menu is worked by keys: its first entry is ready.
+    if (fromKeyboard && gMenuWindow && gMenuWindow->Visible()) gMenuWindow->SelectFirst();
   });
   app.OnMousePress.Add([](const TInputEvent& e) {
     CancelHint();

@@ -102,6 +102,13 @@ class TMenuWindow : public TForm {
   // Closes the window, gives the keyboard back, then runs the chosen entry
   // (if any: -1 chooses none).
   void Close(int chosen);
+  // Highlights the first entry (a menu opened from the keyboard).
+  void SelectFirst() { Select(0); }
+  // A menu of entries; the highlighted one has the focus, and an entry's
+  // action chooses it.
+  void DescribeAccess(TAccessList& list, uint32_t parent) override;
+  void AccessAction(uint32_t node) override;
+  void AccessFocus(uint32_t node) override;
 
  protected:
   void CreateParams(TCreateParams& params) override;

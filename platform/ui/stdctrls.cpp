@@ -197,6 +197,10 @@ void TCustomLabel::DoDrawText(TRect& rect, uint32_t flags) {
   }
 }
 
+TKeyboardStop::TKeyboardStop(TComponent* AOwner, TControl* standsFor) : TWinControl(AOwner), FFor(standsFor) {
+  SetTabStop(true);
+}
+
 void TCustomLabel::Paint() {
   TCanvas& c = Canvas();
   if (!FTransparent) {

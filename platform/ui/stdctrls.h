@@ -104,4 +104,19 @@ class TLabel : public TCustomLabel {
   explicit TLabel(TComponent* AOwner) : TCustomLabel(AOwner) {}
 };
 
+// A place in the tab order for a control without a window: it has no area,
+// paints nothing and is never under the pointer. The control it stands for
+// hears its keys (OnKeyDown) and its focus (OnEnter, OnExit), opens its menu
+// from the keyboard, and tells the reader of the focus itself.
+class TKeyboardStop : public TWinControl {
+ public:
+  TKeyboardStop(TComponent* AOwner, TControl* standsFor);
+  bool HitTest(int32_t, int32_t) const override { return false; }
+  TControl* StandsFor() override { return FFor; }
+  void DescribeAccess(TAccessList&, uint32_t) override {}
+
+ private:
+  TControl* FFor;
+};
+
 }  // namespace plat

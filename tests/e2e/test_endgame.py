@@ -26,7 +26,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from game import (BOARD, CELL_H, CELL_W, NAVY, TIMEOUT, MapOrder, Player, check, end_window,  # noqa: E402
                   pointer_grabbed, session, stopped)
-from harness import HarnessError, PaintRecorder, require_tools  # noqa: E402
+from harness import SLOWNESS, HarnessError, PaintRecorder, require_tools  # noqa: E402
 
 BLACK = (0, 0, 0)
 RED = (255, 0, 0)
@@ -110,17 +110,25 @@ def main():
         check(img.pixel(x + 47, y + 192) == NAVY, "the button's rounded corner does not show the window")
         check(red_pixels(img, x + 57, y + 240, 125, 18) > 5, "no red caption on the quit button")
 
-        # The play-again caption blinks: each phase lasts about 500 ms.
-        changes, last, start = [], None, time.monotonic()
-        while time.monotonic() - start < 3.2:
+        # The play-again caption blinks: each phase lasts about 500 ms. A change is
+        # seen up to one look late: the bounds widen by the longest time between
+        # two looks (a slow or emulated machine looks less often).
+        changes, last, start, looks = [], None, time.monotonic(), []
+        while time.monotonic() - start < 3.2 * SLOWNESS:
             shown = caption_shown(s.screenshot(window=win), x, y)
             now = time.monotonic()
+            looks.append(now)
             if last is not None and shown != last:
                 changes.append(now)
             last = shown
-        check(len(changes) >= 4, "the caption changed %d times in 3 s" % len(changes))
+        check(len(changes) >= 4, "the caption changed %d times in %.1f s" % (len(changes), 3.2 * SLOWNESS))
         phases = [b - a for a, b in zip(changes, changes[1:])]
-        check(all(0.3 < d < 0.75 for d in phases[1:]), "blink phases of %s s" % [round(d, 2) for d in phases])
+        late = max(b - a for a, b in zip(looks, looks[1:]))
+        if late < 0.25:
+            check(all(0.3 - late < d < 0.75 + late for d in phases[1:]),
+                  "blink phases of %s s (looks up to %.2f s apart)" % ([round(d, 2) for d in phases], late))
+        else:
+            print("blink phases not timed: the screen was read only every %.2f s here" % late)
         print("blink phases (s):", [round(d, 2) for d in phases])
 
         # Enter on the freshly shown window plays again: the main window comes

@@ -19,7 +19,8 @@ from collections import deque
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from game import COLS, CURSOR_FRAME, ROWS, TIMEOUT, Player, another_program, check, end_window, session  # noqa: E402
+from game import (ADDRESS, COLS, CURSOR_FRAME, ROWS, TIMEOUT, Player, another_program, check, clipboard,  # noqa: E402
+                  end_window, session)
 from harness import require_tools  # noqa: E402
 
 YELLOW = (255, 255, 0)
@@ -91,6 +92,31 @@ class KeyboardPlayer(Player):
             self.gone |= {a, b}
 
 
+def link_by_keys(s, main_win):
+    """Tab reaches the link; Shift+F10 and the Menu key open its menu, ready for Enter
+    ("Copier") or Escape; Tab goes back to the board."""
+    s.run("sh", "-c", "printf before | xclip -selection clipboard >/dev/null 2>&1")
+    main_windows = set(s.windows())
+
+    def menu_shown():
+        return [w for w in s.windows() if w not in main_windows]
+
+    s.key("Tab")
+    for keys in ("shift+F10", "Menu"):
+        s.key(keys)
+        s.wait_until(menu_shown, TIMEOUT, what="the link's menu opened by %s" % keys)
+        s.key("Return")
+        s.wait_until(lambda: not menu_shown(), TIMEOUT, what="the menu to close on Enter")
+        s.wait_until(lambda: clipboard(s) == ADDRESS, TIMEOUT, what="the address copied by the menu's Enter")
+        s.run("sh", "-c", "printf before | xclip -selection clipboard >/dev/null 2>&1")
+    s.key("Menu")
+    s.wait_until(menu_shown, TIMEOUT, what="the link's menu")
+    s.key("Escape")
+    s.wait_until(lambda: not menu_shown(), TIMEOUT, what="the menu to close on Escape")
+    check(clipboard(s) == "before", "Escape chose the entry")
+    s.key("Tab")
+
+
 def main():
     require_tools()
     with session("keyboard") as s:
@@ -119,6 +145,7 @@ def main():
             s.move(p.x + 60, p.y + 60)
         p.gone = set()
         p.first_screen()
+        link_by_keys(s, main_win)
         # The new deal answers the keys: a card turns up under the cursor.
         cell = (5, 2)
         p.turn_up(cell)

@@ -959,8 +959,14 @@ TEST_F(MainWindowTest, HoldsADealtBoardUnderTheTwoPanels) {
   EXPECT_EQ(board->Cursor(), crHandPoint);
   EXPECT_EQ(board->TabOrder(), 0);
   EXPECT_TRUE(board->Focused()) << "the board takes the keyboard";
+  // Tab goes to the link and back: the only other control the keyboard works.
   KeyDown(VK_TAB);
+  KeyUp(VK_TAB);
+  EXPECT_TRUE(f->UrlLabel1->KeyboardStop()->Focused());
+  KeyDown(VK_TAB);
+  KeyUp(VK_TAB);
   EXPECT_TRUE(board->Focused());
+  EXPECT_TRUE(board->CursorShown()) << "reached by Tab, the board shows where the keyboard is";
   EXPECT_EQ(board->PictureCount(), 16);
   EXPECT_EQ(board->Pictures().Width(), 1360);
   EXPECT_EQ(board->Pictures().Height(), 70);

@@ -8,6 +8,8 @@
 #include "app/program.h"
 #include "controls/link_label.h"
 #include "fixture.h"
+#include "game.h"
+#include "platform/ui/access.h"
 #include "platform/ui/clipboard.h"
 #include "platform/ui/hints.h"
 #include "platform/ui/layout.h"
@@ -385,10 +387,12 @@ TEST_F(HeadlessTest, TheTitlePanelHoldsTheTitleTheLineAndTheLinkInThatOrder) {
   for (int i = 0; i < f->ComponentCount(); ++i) names.push_back(f->Components(i)->Name());
   EXPECT_EQ(names, (std::vector<std::string>{"MemoryGame1", "Panel1", "ProLabel2", "UrlLabel1", "Label1", "Panel2",
                                              "Image1"}));
-  ASSERT_EQ(f->Panel1->ControlCount(), 3);
+  // The link brings its place in the tab order along.
+  ASSERT_EQ(f->Panel1->ControlCount(), 4);
   EXPECT_EQ(f->Panel1->Controls(0), f->ProLabel2);
   EXPECT_EQ(f->Panel1->Controls(1), f->UrlLabel1);
-  EXPECT_EQ(f->Panel1->Controls(2), f->Label1);
+  EXPECT_EQ(f->Panel1->Controls(2), f->UrlLabel1->KeyboardStop());
+  EXPECT_EQ(f->Panel1->Controls(3), f->Label1);
 
   TUrlLabel* link = f->UrlLabel1;
   EXPECT_EQ(link->Caption(), kAddress);
@@ -569,6 +573,117 @@ TEST_F(ClipboardTest, AClipboardThatCannotBeTakenRaisesThePlatformsError) {
     EXPECT_STREQ(e.what(), "Ne peut ouvrir le Presse-papiers");
   }
   EXPECT_EQ(Backend.Clipboard, "before");
+}
+
+// ---- the link from the keyboard, and from a screen reader ----
+
+class LinkKeyboardTest : public HeadlessTest {
+ protected:
+  void SetUp() override {
+    HeadlessTest::SetUp();
+    Backend.Accessible = true;
+    testutil::StartGame(*App);
+    Link = app::Form1->UrlLabel1;
+    Corner = Link->FormOrigin();
+  }
+  void Tap(uint16_t key, uint32_t shift = 0) {
+    KeyDown(key, shift);
+    KeyUp(key, shift);
+  }
+  bool MenuUp() { return MenuWindow() && MenuWindow()->Visible(); }
+  const THeadlessBackend::TAccessRecord& Tree(TForm* f) { return Backend.AccessTrees[f->WindowId()]; }
+  const TAccessNode* Node(TForm* f, TAccessRole role) {
+    for (const TAccessNode& n : Tree(f).Nodes)
+      if (n.Role == role) return &n;
+    return nullptr;
+  }
+  void Reader(TInputEvent::TKind kind, TForm* f, uint32_t node) {
+    TInputEvent e;
+    e.Kind = kind;
+    e.Window = f->WindowId();
+    e.Node = node;
+    Backend.Push(e);
+    App->ProcessMessages();
+  }
+
+  TUrlLabel* Link = nullptr;
+  TPoint Corner;
+};
+
+TEST_F(LinkKeyboardTest, TabReachesTheLinkWhichEnterOrSpaceOpensShowingItsFocus) {
+  const TPixel unfocused = ScreenPixel(app::Form1, Corner.X, Corner.Y);
+  Tap(VK_TAB);
+  ASSERT_TRUE(Link->KeyboardStop()->Focused());
+  EXPECT_NE(ScreenPixel(app::Form1, Corner.X, Corner.Y), unfocused) << "no focus frame around the link";
+  Tap(VK_RETURN);
+  EXPECT_EQ(Backend.Opened, std::vector<std::string>{kAddress});
+  Tap(VK_SPACE);
+  EXPECT_EQ(Backend.Opened.size(), 2u);
+  Tap(VK_TAB);
+  EXPECT_TRUE(app::Form1->MemoryGame1->Focused());
+  EXPECT_EQ(ScreenPixel(app::Form1, Corner.X, Corner.Y), unfocused) << "the frame stayed";
+  EXPECT_EQ(Backend.Opened.size(), 2u);
+}
+
+TEST_F(LinkKeyboardTest, TheMenuKeyAndShiftF10OpenTheLinksMenuBelowItReadyForKeys) {
+  const struct {
+    const char* name;
+    uint16_t key;
+    uint32_t shift;
+  } keys[] = {{"the Menu key", VK_APPS, 0}, {"Shift+F10", VK_F10, ssShift}};
+  for (const auto& k : keys) {
+    SCOPED_TRACE(k.name);
+    Link->KeyboardStop()->SetFocus();
+    Backend.Clipboard.clear();
+    Tap(k.key, k.shift);
+    ASSERT_TRUE(MenuUp());
+    EXPECT_EQ(MenuWindow()->Selected(), 0) << "the first entry is ready for Enter";
+    EXPECT_EQ(Backend.WindowPosition(MenuWindow()->WindowId()),
+              ScreenOf(app::Form1, Corner.X, Corner.Y + Link->Height()));
+    Tap(VK_RETURN);
+    EXPECT_FALSE(MenuUp());
+    EXPECT_EQ(Backend.Clipboard, kAddress);
+    EXPECT_TRUE(Link->KeyboardStop()->Focused()) << "the keyboard comes back to the link";
+    EXPECT_TRUE(Backend.Opened.empty()) << "the menu's Enter opened the link";
+  }
+  // Escape closes it choosing nothing.
+  Backend.Clipboard.clear();
+  Tap(VK_APPS);
+  Tap(VK_ESCAPE);
+  EXPECT_FALSE(MenuUp());
+  EXPECT_TRUE(Backend.Clipboard.empty());
+  // The board has no menu: the keys open none, nor does F10 without Shift on the link.
+  app::Form1->MemoryGame1->SetFocus();
+  Tap(VK_APPS);
+  Tap(VK_F10, ssShift);
+  EXPECT_FALSE(MenuUp());
+  Link->KeyboardStop()->SetFocus();
+  Tap(VK_F10);
+  EXPECT_FALSE(MenuUp());
+}
+
+TEST_F(LinkKeyboardTest, TheReaderMovesToTheLinkAndWorksItsMenu) {
+  const TAccessNode* link = Node(app::Form1, TAccessRole::Link);
+  ASSERT_TRUE(link);
+  EXPECT_EQ(link->States & (asFocusable | asFocused), uint32_t(asFocusable));
+  const uint32_t id = link->Id;
+  Reader(TInputEvent::AccessFocus, app::Form1, id);
+  EXPECT_TRUE(Link->KeyboardStop()->Focused());
+  EXPECT_EQ(Tree(app::Form1).Focus, id);
+
+  Tap(VK_APPS);
+  ASSERT_TRUE(MenuUp());
+  const TAccessNode* menu = Node(MenuWindow(), TAccessRole::Menu);
+  const TAccessNode* entry = Node(MenuWindow(), TAccessRole::MenuItem);
+  ASSERT_TRUE(menu && entry);
+  EXPECT_EQ(entry->Parent, menu->Id);
+  EXPECT_EQ(entry->Name, "Copier");
+  EXPECT_EQ(entry->Action, "Choisir");
+  EXPECT_EQ(Tree(MenuWindow()).Focus, entry->Id) << "the highlighted entry has the focus";
+  Reader(TInputEvent::AccessAction, MenuWindow(), entry->Id);
+  EXPECT_FALSE(MenuUp());
+  EXPECT_EQ(Backend.Clipboard, kAddress);
+  EXPECT_EQ(Tree(app::Form1).Focus, id) << "the focus is back on the link";
 }
 
 }  // namespace

@@ -12,6 +12,9 @@ if [ -f "$image/ready" ]; then
   echo "$image"
   exit 0
 fi
+# The folder's name is this script's only output: every tool's own talk goes
+# to the log (mke2fs says it creates the disk's file, even when asked to be quiet).
+exec 3>&1 1>&2
 say() { echo "x86 image: $*" >&2; }
 cannot() { say "cannot make the image: $*"; exit 3; }
 
@@ -89,4 +92,4 @@ done
 touch "$work/ready"
 mv "$work" "$image"
 trap - EXIT
-echo "$image"
+echo "$image" >&3

@@ -68,6 +68,7 @@ uint16_t VirtualKey(SDL_Keycode k) {
     case SDLK_RCTRL: return VK_CONTROL;
     case SDLK_LALT:
     case SDLK_RALT: return VK_MENU;
+    case SDLK_APPLICATION: return VK_APPS;  // the Menu key
     default: return 0;
   }
 }
