@@ -14,6 +14,7 @@ import re
 import sys
 import time
 import traceback
+import urllib.request
 
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -91,9 +92,11 @@ class Reader:
                     windowsVirtualKeyCode=code, key=key, code=dom, text=text)
 
     def click(self, node):
-        """The element's click(), as a reader's activation does it."""
+        """The element's click(), as a reader's activation does it: the
+        user's own gesture, which a new tab needs."""
         obj = self.p.send("DOM.resolveNode", backendNodeId=node)["object"]["objectId"]
-        self.p.send("Runtime.callFunctionOn", objectId=obj, functionDeclaration="function() { this.click(); }")
+        self.p.send("Runtime.callFunctionOn", objectId=obj, functionDeclaration="function() { this.click(); }",
+                    userGesture=True)
 
     def unseen_mirror(self):
         """The page's pixels are the same with the mirror made transparent:
@@ -296,28 +299,48 @@ def whole_game(browser):
 
 
 def link(browser):
-    """The link opens the address once, through the program, by its click()
-    and by Enter: the page itself never follows it."""
+    """Tab brings the focus from the grid to the link; it opens the address
+    once, through the program, by Enter and by its click(): the page itself
+    never follows it. Shift+F10 opens its menu with "Copier" focused, and
+    Enter on it copies the address."""
     r = open_reader(browser)
     page = r.p
+    page.send("Browser.grantPermissions", permissions=["clipboardReadWrite", "clipboardSanitizedWrite"],
+              origin=browser.server.url.rstrip("/"))
     home = page.eval("location.href")
     page.eval("window.OPENS = 0; const open = window.open;"
               "window.open = function() { ++OPENS; return open.apply(this, arguments); }")
-    links = r.wait(lambda: r.query("link"), "the link")
-    node = links[0]["backendDOMNodeId"]
-    r.click(node)
-    browser.wait_for_tab(ADDRESS)
-    page.send("Page.bringToFront")
-    r.focus(node)
+    r.wait(lambda: (r.focused() or [""])[0] == "gridcell", "the focus on the grid")
+    r.p.send("Input.dispatchKeyEvent", type="rawKeyDown", windowsVirtualKeyCode=9, key="Tab", code="Tab")
+    r.p.send("Input.dispatchKeyEvent", type="keyUp", windowsVirtualKeyCode=9, key="Tab", code="Tab")
+    r.wait(lambda: r.focused() == ["a", ADDRESS], "Tab to bring the focus to the link (it is on %s)" % r.focused())
+    links = r.query("link")
+    check(len(links) == 1 and props(links[0]).get("focused"), "the link reads %s" % links)
     r.key("enter", "keyDown")
     r.key("enter", "keyUp")
-    browser.wait_for_tab(ADDRESS)
-    page.send("Page.bringToFront")
-    time.sleep(0.3)  # what a second opening would take to show
-    check(page.eval("OPENS") == 2, "the address was opened %d times for two activations" % page.eval("OPENS"))
+    r.click(links[0]["backendDOMNodeId"])
+    tabs = lambda: [t for t in browser.tabs() if t["type"] == "page" and t.get("url", "").startswith(ADDRESS)]
+    r.wait(lambda: len(tabs()) >= 2, "two tabs at the address")
+    time.sleep(0.3)  # what a third opening would take to show
+    check(len(tabs()) == 2 and page.eval("OPENS") == 2, "two activations opened %d tabs by %d calls"
+          % (len(tabs()), page.eval("OPENS")))
     check(page.eval("location.href") == home, "the page went to %s" % page.eval("location.href"))
-    extra = [t.get("url") for t in browser.tabs() if t.get("url", "").startswith(ADDRESS)]
-    check(not extra, "a tab opened twice: %s" % extra)
+    for t in tabs():
+        urllib.request.urlopen("http://127.0.0.1:%d/json/close/%s" % (browser.port, t["id"])).read()
+    page.send("Page.bringToFront")
+
+    r.wait(lambda: r.focused() == ["a", ADDRESS], "the focus on the link")
+    page.send("Input.dispatchKeyEvent", type="rawKeyDown", windowsVirtualKeyCode=121, key="F10", code="F10", modifiers=8)
+    page.send("Input.dispatchKeyEvent", type="keyUp", windowsVirtualKeyCode=121, key="F10", code="F10", modifiers=8)
+    r.wait(lambda: r.focused() == ["menuitem", "Copier"], "the link's menu, \"Copier\" focused (the focus is on %s)"
+           % r.focused())
+    check(len(r.query("menu")) == 1, "no menu in the tree")
+    r.key("enter", "keyDown")
+    r.key("enter", "keyUp")
+    r.wait(lambda: not r.query("menu"), "the menu to close")
+    text = page.eval("navigator.clipboard.readText()", await_promise=True)
+    check(text == ADDRESS, "the clipboard holds %r" % text)
+    r.wait(lambda: r.focused() == ["a", ADDRESS], "the focus back on the link (it is on %s)" % r.focused())
 
 
 SCENARIOS = [tree, whole_game, link]

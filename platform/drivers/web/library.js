@@ -168,8 +168,7 @@ mergeInto(LibraryManager.library, {
               [document, 'contextmenu', Web.onContextMenu], [document, 'keydown', Web.onKey],
               [document, 'keyup', Web.onKey], [window, 'resize', Web.onResize],
               [window, 'blur', Web.onBlur],
-              [Web.stage, 'click', Web.onMirrorClick], [Web.stage, 'focusin', Web.onMirrorFocus],
-              [Web.stage, 'keydown', Web.onMirrorKey], [Web.stage, 'keyup', Web.onMirrorKey]];
+              [Web.stage, 'click', Web.onMirrorClick], [Web.stage, 'focusin', Web.onMirrorFocus]];
     },
     // ---- the windows' mirror, for screen readers ----
     // Each window has beside its canvas a tree of plain elements that says
@@ -318,24 +317,16 @@ mergeInto(LibraryManager.library, {
       ev.preventDefault();
       _web_access_input(0, el.mirrored.window, el.mirrored.node);
     },
-    // A reader (or Tab) brought the focus to an element: the program's focus follows.
+    // A reader brought the focus to an element: the program's focus follows.
+    // The keys pressed there are the game's as anywhere in the page (the
+    // arrows move its cursor; Enter and Space turn a card, press a button,
+    // open the link), and go to the element the program has focused, which
+    // is this one.
     onMirrorFocus: function(ev) {
       if (Web.movingFocus) return;
       var el = Web.mirrorNode(ev.target), own = el && el.mirrored, m = own && Web.mirrors[own.window];
       if (!m || m.focus === own.node) return;
       _web_access_input(1, own.window, own.node);
-    },
-    // On the grid the keys are the game's, as on its canvas (arrows move the
-    // cursor, Enter and Space turn the card). On a button or a link, Enter
-    // and Space are its action and not the program's key: the program's
-    // focus may be elsewhere.
-    onMirrorKey: function(ev) {
-      var el = Web.mirrorNode(ev.target);
-      if (!el || el.mirrored.role === 2 || (ev.keyCode !== 13 && ev.keyCode !== 32) || ev.altKey || ev.ctrlKey || ev.metaKey)
-        return;
-      ev.preventDefault();
-      ev.stopPropagation();
-      if (ev.type === 'keydown' && !ev.repeat) _web_access_input(0, el.mirrored.window, el.mirrored.node);
     },
     ensureStage: function() {
       if (!Web.stage) Web.stage = document.getElementById('stage');
