@@ -629,7 +629,11 @@ mergeInto(LibraryManager.library, {
   web_ended: function() {
     if (Web.said) Web.said.textContent = '';
     var ended = document.getElementById('ended');
-    if (ended) ended.hidden = false;
+    if (!ended) return;
+    ended.hidden = false;
+    // The player who was in the game (a reader's focus on its window, gone
+    // with it) finds the page's way to play again.
+    if (Web.focusIsGame()) ended.querySelector('button').focus({preventScroll: true});
   },
 
   // One glyph drawn white on transparent into a box about the pen; the
