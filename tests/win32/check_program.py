@@ -18,7 +18,9 @@ import struct
 import sys
 
 # What every Windows from 7 SP1 has: nothing of ours need be installed beside the program.
-SYSTEM_DLLS = {"kernel32.dll", "user32.dll", "gdi32.dll", "shell32.dll", "ole32.dll", "msvcrt.dll"}
+# OLEACC and OLEAUT32 serve screen readers.
+SYSTEM_DLLS = {"kernel32.dll", "user32.dll", "gdi32.dll", "shell32.dll", "ole32.dll", "msvcrt.dll", "oleacc.dll",
+               "oleaut32.dll"}
 RT_ICON, RT_GROUP_CURSOR, RT_GROUP_ICON, RT_VERSION, RT_MANIFEST = 3, 12, 14, 16, 24
 # Machine and optional header's magic of each architecture.
 ARCHES = {"x64": (0x8664, 0x20B, "PE32+"), "x86": (0x14C, 0x10B, "PE32")}

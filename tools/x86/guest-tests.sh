@@ -69,4 +69,7 @@ done
 for t in $E2E_TESTS; do
   run_test "$t" "$((300 * SLOWNESS))" python3 "$run/tests/e2e/$t.py"
 done
+for t in ${READER_TESTS:-}; do
+  run_test "$t" "$((300 * SLOWNESS))" python3 "$run/tests/win32/on_display.py" "$run/$t.exe" "Z:$run/mirandelle.exe"
+done
 echo "mirandelle-x86: done in $(($(uptime) - start)) s"

@@ -51,6 +51,9 @@ display_tests="mirandelle_win32_tests"
 # scale test, which reads text with OCR (not in the machine).
 required_e2e="test_window test_play test_endgame test_close test_link"
 optional_e2e="test_keyboard test_pointer_capture test_popup_resources"
+# A blind player's games through the screen reader's interface (MSAA, from
+# another process), last and if time allows.
+reader_tests="play_by_ear"
 
 # The host needs the emulator and mmdebstrap, never wine32 nor the i386
 # architecture (they would break the 64-bit Wine of the x64 tests).
@@ -61,16 +64,16 @@ rm -f "$build/x86-passed.sha256"
 cmake -S . -B "$build" --no-warn-unused-cli -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-i686.cmake \
   -DCMAKE_BUILD_TYPE=Release -DMIRANDELLE_TESTS=ON >/dev/null
 # shellcheck disable=SC2086
-cmake --build "$build" -j"$(nproc)" --target mirandelle $unit_tests $display_tests |
+cmake --build "$build" -j"$(nproc)" --target mirandelle $unit_tests $display_tests $reader_tests |
   grep -vE '^\[ *[0-9]+%\] (Building|Linking|Built target|Embedding)' || true
-for p in mirandelle $unit_tests $display_tests; do
+for p in mirandelle $unit_tests $display_tests $reader_tests; do
   [ -f "$build/$p.exe" ] || { say "$build/$p.exe was not built (see above)" >&2; exit 1; }
 done
 
 command -v qemu-system-x86_64 >/dev/null && command -v qemu-img >/dev/null ||
   cannot "no emulator (apt-get install qemu-system-x86 qemu-utils)"
 if [ -n "$kept_only" ]; then
-  display_tests="" required_e2e="" optional_e2e=""
+  display_tests="" required_e2e="" optional_e2e="" reader_tests=""
   export MIRANDELLE_X86_CPUS=1
   image="$(x86_image_dir)"
   [ -f "$image/ready" ] || cannot "no kept image of the test machine in $(x86_cache) (tools/test.sh x86 makes one)"
@@ -90,7 +93,7 @@ free="$(x86_free_gb "$work")"
 trap 'rm -rf "$work"' EXIT
 qemu-img create -q -f qcow2 -F raw -b "$(realpath "$image/disk.raw")" "$work/disk.qcow2"
 
-for p in mirandelle $unit_tests $display_tests; do
+for p in mirandelle $unit_tests $display_tests $reader_tests; do
   cp "$build/$p.exe" "$work/share/programs/"
 done
 (cd "$work/share/programs" && sha256sum -- *.exe >SHA256SUMS)
@@ -107,8 +110,9 @@ slowness=6
 cat >"$work/share/job.env" <<ENV
 UNIT_TESTS="$unit_tests"
 DISPLAY_TESTS="$display_tests"
+READER_TESTS="$reader_tests"
 E2E_TESTS="$required_e2e $optional_e2e"
-OPTIONAL=" $optional_e2e "
+OPTIONAL=" $optional_e2e $reader_tests "
 OPTIONAL_NEEDS=$((100 * slowness))
 BUDGET=$budget
 SLOWNESS=$slowness
@@ -139,7 +143,7 @@ mkdir -p "$results"
 cp -r "$work/share/results/." "$results/" 2>/dev/null || true
 passed=0 failed=0 skipped=0 table=""
 n=0
-for t in $unit_tests $display_tests $required_e2e $optional_e2e; do
+for t in $unit_tests $display_tests $required_e2e $optional_e2e $reader_tests; do
   n=$((n + 1))
   f="$results/$(printf %02d "$n")-$t"
   if [ ! -f "$f.status" ] && [ -n "$kept_only" ] && [ "$boot_status" -eq 124 ]; then
@@ -153,7 +157,8 @@ for t in $unit_tests $display_tests $required_e2e $optional_e2e; do
       0) verdict="passed ($seconds s)" ;;
       skipped)
         # Only the optional ones may be left out for time.
-        if [ "$optional_e2e" != "${optional_e2e/$t/}" ]; then
+        optional=" $optional_e2e $reader_tests "
+        if [ "$optional" != "${optional/ $t /}" ]; then
           verdict="not run: $(cat "$f.log")"
         else
           verdict="FAILED: not run, $(cat "$f.log")"

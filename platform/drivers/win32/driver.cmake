@@ -18,8 +18,11 @@ set(DRIVER_SYSTEM_LIBRARIES gdi32)
 
 # The program: wWinMain, a GUI program, with its icon, cursor, version record and manifest.
 function(driver_program)
-  add_library(driver_display STATIC ${WIN32_DRIVER_DIR}/win32_backend.cpp ${WIN32_DRIVER_DIR}/dpi.cpp)
-  target_link_libraries(driver_display PUBLIC platform PRIVATE user32 gdi32 shell32 ole32)
+  add_library(driver_display STATIC ${WIN32_DRIVER_DIR}/win32_backend.cpp ${WIN32_DRIVER_DIR}/dpi.cpp
+    ${WIN32_DRIVER_DIR}/access_msaa.cpp)
+  # Screen readers (MSAA): uuid before oleacc, which both define IID_IAccessible;
+  # oleaut32 for the strings handed to readers.
+  target_link_libraries(driver_display PUBLIC platform PRIVATE user32 gdi32 shell32 ole32 uuid oleacc oleaut32)
   add_executable(mirandelle WIN32 ${WIN32_DRIVER_DIR}/main.cpp resources/mirandelle.rc)
   # windres reads these files, which CMake does not see in the script.
   set_source_files_properties(resources/mirandelle.rc PROPERTIES OBJECT_DEPENDS
@@ -55,11 +58,22 @@ function(driver_tests)
   # so it runs alone.
   add_executable(mirandelle_win32_tests ${CMAKE_SOURCE_DIR}/tests/win32/desktop/test_backend.cpp
     ${CMAKE_SOURCE_DIR}/resources/mirandelle.rc)
-  target_link_libraries(mirandelle_win32_tests PRIVATE app driver_display GTest::gtest GTest::gtest_main)
+  target_link_libraries(mirandelle_win32_tests PRIVATE app driver_display GTest::gtest GTest::gtest_main uuid oleacc
+    oleaut32)
   target_compile_options(mirandelle_win32_tests PRIVATE -O0)
   add_test(NAME win32_backend COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/win32/on_display.py
     $<TARGET_FILE:mirandelle_win32_tests>)
   set_tests_properties(win32_backend PROPERTIES LABELS e2e TIMEOUT 300 RUN_SERIAL TRUE)
+
+  # A blind player's games from another process, through the screen readers'
+  # interface alone (MSAA); the player starts the game itself. It restarts the
+  # prefix's Wine server, so it runs alone.
+  add_executable(play_by_ear ${CMAKE_SOURCE_DIR}/tests/win32/reader/play_by_ear.cpp)
+  target_link_options(play_by_ear PRIVATE -municode)
+  target_link_libraries(play_by_ear PRIVATE ole32 uuid oleacc oleaut32)
+  add_test(NAME win32_screen_reader COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/win32/on_display.py
+    $<TARGET_FILE:play_by_ear> Z:$<TARGET_FILE:mirandelle>)
+  set_tests_properties(win32_screen_reader PROPERTIES LABELS e2e TIMEOUT 300 RUN_SERIAL TRUE)
 
   # The random soak of the real program, as on Linux, under Wine.
   add_test(NAME e2e_soak COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/e2e/soak.py

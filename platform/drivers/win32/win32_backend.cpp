@@ -8,6 +8,7 @@
 #include <cstring>
 #include <deque>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -24,6 +25,7 @@
 #include <windowsx.h>
 #undef CreateWindow
 
+#include "platform/drivers/win32/access_msaa.h"
 #include "platform/drivers/win32/dpi.h"
 
 namespace {
@@ -72,11 +74,16 @@ class TWin32Backend : public plat::TBackend {
     });
     // The clipboard needs an owner window; a message-only one does.
     FClipboardOwner = CreateWindowExW(0, kWindowClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, FInstance, this);
+    FAccessHost.Queue = [this](const TInputEvent& e) { FQueue.push_back(e); };
+    FAccessHost.Serve = [this](DWORD ms) { Serve(ms); };
   }
 
   ~TWin32Backend() override {
     plat::SetSystemColorSource(nullptr);
-    for (auto& [id, w] : FWindows) ::DestroyWindow(w.Handle);
+    for (auto& [id, w] : FWindows) {
+      w.Access.reset();  // readers let go while COM still runs
+      ::DestroyWindow(w.Handle);
+    }
     if (FClipboardOwner) ::DestroyWindow(FClipboardOwner);
     for (HCURSOR c : FOwnCursors) ::DestroyCursor(c);
     for (auto& [handle, family] : FResourceCursors)
@@ -94,11 +101,9 @@ class TWin32Backend : public plat::TBackend {
 
   bool PollEvent(TInputEvent& e) override {
     MSG msg;
-    while (FQueue.empty() && PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-      if (msg.message == WM_QUIT) Queue(TInputEvent::Quit, nullptr);
-      TranslateMessage(&msg);
-      DispatchMessageW(&msg);
-    }
+    // After a reader's first request nothing more is served until the program
+    // has described its windows: the reader's next call finds them.
+    while (FQueue.empty() && !FDescribeDue && PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) Dispatch(msg);
     if (FQueue.empty()) return false;
     e = FQueue.front();
     FQueue.pop_front();
@@ -111,6 +116,16 @@ class TWin32Backend : public plat::TBackend {
     uint64_t start = NowMs();
     for (;;) {
       if (PollEvent(e)) return true;
+      if (FDescribeDue) {
+        // The program describes its windows once this returns; waiting again
+        // means it had none to describe.
+        if (!FWoken) {
+          FWoken = true;
+          return false;
+        }
+        FDescribeDue = FWoken = false;
+        continue;
+      }
       DWORD wait = INFINITE;
       if (timeoutMs >= 0) {
         uint64_t spent = NowMs() - start;
@@ -170,7 +185,7 @@ class TWin32Backend : public plat::TBackend {
     auto it = FWindows.find(id);
     if (it == FWindows.end()) return;
     HWND h = it->second.Handle;
-    FWindows.erase(it);
+    FWindows.erase(it);  // its readers' object first, while the window is still there
     FIds.erase(h);
     ::DestroyWindow(h);
   }
@@ -187,6 +202,7 @@ class TWin32Backend : public plat::TBackend {
     } else {
       SetWindowPos(w->Handle, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
     }
+    if (w->Access) w->Access->Shown(visible);
   }
 
   void SetWindowTitle(TWindowId id, std::string_view title) override {
@@ -304,8 +320,7 @@ class TWin32Backend : public plat::TBackend {
   // The shell's "open", with the address as one string: no command line is
   // made of it.
   bool OpenDocument(std::string_view target) override {
-    if (!FComStarted)
-      FComStarted = SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE));
+    StartCom();
     // The shell's own error box stays away: the platform reports a failure itself.
     std::wstring file = plat::ToWide(target);
     SHELLEXECUTEINFOW run{};
@@ -315,6 +330,21 @@ class TWin32Backend : public plat::TBackend {
     run.lpFile = file.c_str();
     run.nShow = SW_SHOWNORMAL;
     return ShellExecuteExW(&run) != FALSE;
+  }
+
+  // Nothing is described until a reader first asks for a window's objects:
+  // a player without one pays nothing.
+  bool WantsAccessibility() override { return FAccessWanted; }
+
+  void AccessibleChanged(TWindowId id, const std::vector<plat::TAccessNode>& nodes,
+                         const std::vector<uint32_t>& changed, const std::vector<uint32_t>& removed,
+                         uint32_t focus) override {
+    FDescribeDue = FWoken = false;
+    if (TWindow* w = Find(id)) AccessOf(id, *w).Update(nodes, changed, removed, focus);
+  }
+
+  void Announce(TWindowId id, std::string_view text) override {
+    if (TWindow* w = Find(id)) AccessOf(id, *w).Announce(text);
   }
 
   uint32_t DoubleClickTimeMs() override { return GetDoubleClickTime(); }
@@ -341,6 +371,7 @@ class TWin32Backend : public plat::TBackend {
     int32_t LogicalWidth = 0, LogicalHeight = 0;  // the client area, in logical pixels
     DWORD Style = 0, ExStyle = 0;
     UINT Dpi = 96;                            // of its screen, as last told
+    std::unique_ptr<plat::TMsaaWindow> Access;  // what readers see of it, once one asked
   };
 
   // One cursor resource, loaded in each size it is shown at.
@@ -348,6 +379,43 @@ class TWin32Backend : public plat::TBackend {
     std::wstring Name;
     std::map<int, HCURSOR> Sizes;  // by width in pixels
   };
+
+  plat::TMsaaWindow& AccessOf(TWindowId id, TWindow& w) {
+    if (!w.Access)
+      w.Access = std::make_unique<plat::TMsaaWindow>(w.Handle, id, FAccessHost, w.Kind != plat::TWindowKind::Normal);
+    return *w.Access;
+  }
+
+  // COM in this thread's apartment, once: the shell's opener and readers' calls need it.
+  void StartCom() {
+    if (!FComStarted)
+      FComStarted = SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE));
+  }
+
+  void Dispatch(const MSG& msg) {
+    if (msg.message == WM_QUIT) Queue(TInputEvent::Quit, nullptr);
+    TranslateMessage(&msg);
+    DispatchMessageW(&msg);
+  }
+
+  // Serves what comes for up to ms (readers' calls among it) while the program
+  // waits for a reader; input is queued for the program as ever.
+  void Serve(DWORD ms) {
+    MsgWaitForMultipleObjectsEx(0, nullptr, ms, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) Dispatch(msg);
+  }
+
+  // A reader asks for a window's objects: from the first request on the
+  // program describes its windows, at once.
+  LRESULT AnswerReader(HWND h, WPARAM wp, LPARAM lp) {
+    auto it = FIds.find(h);
+    TWindow* w = it == FIds.end() ? nullptr : Find(it->second);
+    if (!w) return DefWindowProcW(h, WM_GETOBJECT, wp, lp);
+    if (!FAccessWanted) FAccessWanted = FDescribeDue = true;
+    StartCom();
+    return AccessOf(it->second, *w).Answer(wp);
+  }
 
   TWindow* Find(TWindowId id) {
     auto it = FWindows.find(id);
@@ -634,7 +702,14 @@ class TWin32Backend : public plat::TBackend {
         Char(h, wp, true);
         if (wp == ' ') break;  // Alt+Space: the window's menu
         return 0;
-      case WM_SETFOCUS: Queue(TInputEvent::WindowFocus, h); return 0;
+      case WM_SETFOCUS:
+        Queue(TInputEvent::WindowFocus, h);
+        if (TWindow* w = Find(IdOf(h)); w && w->Access) w->Access->TookKeyboard();
+        return 0;
+      case WM_GETOBJECT:
+        // The object id comes as a DWORD: sign-extend it to compare on x64.
+        if (LONG(DWORD(lp)) == OBJID_CLIENT) return AnswerReader(h, wp, lp);
+        break;
       case WM_KILLFOCUS:
         Queue(TInputEvent::WindowBlur, h);
         // The keys held go up where the platform cannot hear them.
@@ -723,6 +798,10 @@ class TWin32Backend : public plat::TBackend {
   plat::TCursorHandle FCursor = 0;
   int32_t FForcedScale = 0;  // the player's MIRANDELLE_SCALE, 0 when not set
   bool FComStarted = false;
+  plat::TMsaaHost FAccessHost;
+  bool FAccessWanted = false;  // a reader asked for a window's objects
+  bool FDescribeDue = false;   // ... for the first time: the program describes them before serving more
+  bool FWoken = false;         // ... and the wait returned for it
   HWND FPressWindow = nullptr;  // the window that holds the pointer for a left press, until its release
   bool FAppActive = true;
   TWindowId FNextId = 1;

@@ -23,6 +23,7 @@
 
 // Last, so that its macros cannot rewrite the platform's names.
 #include <windows.h>
+#include <oleacc.h>
 #undef CreateWindow
 
 #include "platform/drivers/win32/dpi.h"
@@ -590,6 +591,118 @@ TEST_F(Win32GameTest, TheEndWindowShowsBeforeTheMainWindowHidesUnderTheProgramsN
   EXPECT_EQ(GetWindow(end, GW_OWNER), nullptr);
   EXPECT_NE(SendMessageW(end, WM_GETICON, ICON_BIG, 0), 0);
   EXPECT_NE(SendMessageW(end, WM_GETICON, ICON_SMALL, 0), 0);
+}
+
+// ---- screen readers (MSAA) ----
+
+VARIANT ChildId(LONG id) {
+  VARIANT v;
+  v.vt = VT_I4;
+  v.lVal = id;
+  return v;
+}
+
+std::wstring NameOf(IAccessible* a, LONG child) {
+  BSTR name = nullptr;
+  if (FAILED(a->get_accName(ChildId(child), &name))) return L"(none)";
+  std::wstring out = name ? name : L"";
+  SysFreeString(name);
+  return out;
+}
+
+LONG RoleOf(IAccessible* a, LONG child) {
+  VARIANT v;
+  v.vt = VT_EMPTY;
+  return SUCCEEDED(a->get_accRole(ChildId(child), &v)) && v.vt == VT_I4 ? v.lVal : -1;
+}
+
+// The next event of that kind the back end queued (None: none).
+TInputEvent NextOf(TBackend& backend, TInputEvent::TKind kind) {
+  TInputEvent e;
+  while (backend.PollEvent(e))
+    if (e.Kind == kind) return e;
+  return {};
+}
+
+// A player without a reader pays nothing; a reader is served from its first
+// request on, and may hold a window's object after the window is gone.
+TEST_F(Win32BackendTest, AReaderIsServedFromItsFirstRequestAndAWindowGoneFailsItsCallsCleanly) {
+  Start();
+  EXPECT_FALSE(Backend->WantsAccessibility());
+  SendMessageW(Window, WM_GETOBJECT, 0, LPARAM(DWORD(OBJID_WINDOW)));
+  EXPECT_FALSE(Backend->WantsAccessibility());
+  IAccessible* a = nullptr;
+  ASSERT_EQ(AccessibleObjectFromWindow(Window, DWORD(OBJID_CLIENT), IID_IAccessible, reinterpret_cast<void**>(&a)),
+            S_OK);
+  EXPECT_TRUE(Backend->WantsAccessibility());
+  App->ProcessMessages();
+  EXPECT_EQ(NameOf(a, CHILDID_SELF), L"Essai");
+  EXPECT_EQ(RoleOf(a, CHILDID_SELF), ROLE_SYSTEM_CLIENT);
+
+  Stop();
+  long count = 0;
+  BSTR name = nullptr;
+  EXPECT_EQ(a->get_accChildCount(&count), CO_E_OBJNOTCONNECTED);
+  EXPECT_EQ(a->get_accName(ChildId(CHILDID_SELF), &name), CO_E_OBJNOTCONNECTED);
+  EXPECT_EQ(name, nullptr);
+  EXPECT_EQ(a->accDoDefaultAction(ChildId(1)), CO_E_OBJNOTCONNECTED);
+  // The last reference was the reader's.
+  EXPECT_EQ(a->Release(), 0u);
+}
+
+// A menu is a pop-up of entries, whose focus is read though it never takes
+// the keyboard; what a reader does comes as input for the program's loop.
+TEST_F(Win32BackendTest, AMenuReadsAsAPopupOfEntriesAndAReadersActionsAreQueuedAsInput) {
+  Start();
+  TWindowParams p;
+  p.Title = "Menu d'essai";
+  p.Width = 80;
+  p.Height = 40;
+  p.Decorated = false;
+  p.Kind = TWindowKind::Popup;
+  const TWindowId id = Backend->CreateWindow(p);
+  Backend->ShowWindow(id, true);
+  HWND menu = FindWindowW(L"Mirandelle", L"Menu d'essai");
+  ASSERT_NE(menu, nullptr);
+  IAccessible* a = nullptr;
+  ASSERT_EQ(AccessibleObjectFromWindow(menu, DWORD(OBJID_CLIENT), IID_IAccessible, reinterpret_cast<void**>(&a)), S_OK);
+  std::vector<TAccessNode> nodes(2);
+  nodes[0].Id = 7;
+  nodes[0].Role = TAccessRole::Menu;
+  nodes[0].Name = "Lien";
+  nodes[1].Id = 8;
+  nodes[1].Parent = 7;
+  nodes[1].Role = TAccessRole::MenuItem;
+  nodes[1].Name = "Copier";
+  nodes[1].States = asFocusable | asFocused;
+  nodes[1].Bounds = {0, 0, 80, 20};
+  nodes[1].Action = "Exécuter";
+  Backend->AccessibleChanged(id, nodes, {7, 8}, {}, 8);
+
+  EXPECT_EQ(RoleOf(a, CHILDID_SELF), ROLE_SYSTEM_MENUPOPUP);
+  EXPECT_EQ(RoleOf(a, 1), ROLE_SYSTEM_MENUITEM);
+  EXPECT_EQ(NameOf(a, 1), L"Copier");
+  EXPECT_EQ(RoleOf(a, 2), ROLE_SYSTEM_STATUSBAR);
+  VARIANT focus;
+  focus.vt = VT_EMPTY;
+  EXPECT_EQ(a->get_accFocus(&focus), S_OK);
+  EXPECT_EQ(focus.vt, VT_I4);
+  EXPECT_EQ(focus.lVal, 1);
+
+  EXPECT_EQ(a->accDoDefaultAction(ChildId(1)), S_OK);
+  TInputEvent e = NextOf(*Backend, TInputEvent::AccessAction);
+  EXPECT_EQ(e.Window, id);
+  EXPECT_EQ(e.Node, 8u);
+  EXPECT_EQ(a->accSelect(SELFLAG_TAKEFOCUS, ChildId(1)), S_OK);
+  e = NextOf(*Backend, TInputEvent::AccessFocus);
+  EXPECT_EQ(e.Window, id);
+  EXPECT_EQ(e.Node, 8u);
+  // Neither the status nor an id past the last child has an action.
+  EXPECT_EQ(a->accDoDefaultAction(ChildId(2)), DISP_E_MEMBERNOTFOUND);
+  EXPECT_EQ(a->accDoDefaultAction(ChildId(3)), E_INVALIDARG);
+  Backend->DestroyWindow(id);
+  EXPECT_EQ(a->get_accChildCount(reinterpret_cast<long*>(&focus.lVal)), CO_E_OBJNOTCONNECTED);
+  a->Release();
 }
 
 }  // namespace
