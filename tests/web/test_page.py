@@ -435,13 +435,16 @@ def drag_out(browser):
         a, b = 2 * n, 2 * n + 1
         x, y = player.center(CELLS[a])
         what = "%s to %s" % (button, outside)
+        if button != "touch":
+            page.mouse("mouseMoved", x, y, button="none")
+        # From the press on: the capture may be taken as soon as the page's
+        # content changes under the pointer, before the card is seen to turn.
+        page.eval("SEEN.length = 0")
         if button == "touch":
             page.send("Input.dispatchTouchEvent", type="touchStart", touchPoints=[{"x": x, "y": y}])
         else:
-            page.mouse("mouseMoved", x, y, button="none")
             page.mouse("mousePressed", x, y, button=button)
         player.wait_cells(lambda s: s[a] != player.back, "card %s to turn up (%s)" % (CELLS[a], what))
-        page.eval("SEEN.length = 0")
         # Half way, then outside; a drag's moves name the button held, as the browser's own do.
         for px, py in (((x + outside[0]) / 2, (y + outside[1]) / 2), outside):
             if button == "touch":

@@ -9,6 +9,11 @@ mergeInto(LibraryManager.library, {
     timer: 0,
     listening: false,
     glyphCanvas: null, glyphBits: null, glyphFont: '',
+    mainWindow: 0,    // the first top-level window: the game's own
+    scales: {},       // window id -> its scale, device pixels per CSS pixel
+    mirrors: {},      // window id -> {root, nodes: {id -> element}, focus, stop}
+    movingFocus: false,
+    said: null, sayTimer: 0,
 
     // A point of the page on the stage, in device pixels: the stage is
     // scaled by CSS to fit the viewport, the program never knows it.
@@ -162,7 +167,166 @@ mergeInto(LibraryManager.library, {
               [document, 'pointerout', Web.onPointerOut],
               [document, 'contextmenu', Web.onContextMenu], [document, 'keydown', Web.onKey],
               [document, 'keyup', Web.onKey], [window, 'resize', Web.onResize],
-              [window, 'blur', Web.onBlur]];
+              [window, 'blur', Web.onBlur],
+              [Web.stage, 'click', Web.onMirrorClick], [Web.stage, 'focusin', Web.onMirrorFocus]];
+    },
+    // ---- the windows' mirror, for screen readers ----
+    // Each window has beside its canvas a tree of plain elements that says
+    // what the window shows: the reader reads them, the player acts on them.
+    // Each element lies over what it stands for, so that a reader's highlight
+    // or a magnifier follows the game, and shows nothing: no box, no text
+    // (the text is clipped to a pixel; a reader reads a cell's text, not its
+    // label), no focus ring. Presses go through it to the canvas.
+    // Roles, in the program's order: window, board, card, button, link, text, menu, entry.
+    mirrorOf: function(id) {
+      var m = Web.mirrors[id];
+      if (m) return m;
+      var root = document.createElement('div');
+      root.className = 'mirror';
+      root.dataset.mirror = id;
+      root.hidden = true;
+      Web.ensureStage().appendChild(root);
+      return Web.mirrors[id] = {root: root, nodes: {}, focus: 0, stop: 0};
+    },
+    // The element a node of the mirror is, by its role; what the mirror keeps
+    // of it is in its own field, apart from the element's properties.
+    makeNode: function(window, id, role) {
+      var tag = role === 3 ? 'button' : role === 4 ? 'a' : 'div';
+      var el = document.createElement(tag);
+      if (role === 3) el.type = 'button';
+      var aria = {1: 'grid', 2: 'gridcell', 6: 'menu', 7: 'menuitem'}[role];
+      if (aria) el.setAttribute('role', aria);
+      if (role === 2 || role === 7) el.tabIndex = -1;
+      // A grid is named by its label; the others by their text.
+      var text = document.createElement('span');
+      text.className = 'unseen';
+      if (role !== 1) el.appendChild(text);
+      el.mirrored = {window: window, node: id, role: role, text: text, rows: role === 1 ? {} : null, at: [0, 0]};
+      return el;
+    },
+    // A card's row of the grid, made when the first card of it comes.
+    rowOf: function(grid, row) {
+      var rows = grid.mirrored.rows;
+      if (rows[row]) return rows[row];
+      var r = rows[row] = document.createElement('div');
+      r.setAttribute('role', 'row');
+      r.mirrored = {grid: grid};
+      var after = null;
+      for (var k in rows) if (+k > row && (!after || +k < after.row)) after = {row: +k, el: rows[k]};
+      grid.insertBefore(r, after ? after.el : null);
+      return r;
+    },
+    // Only an address the browser would open as a page is a link's target.
+    linkTarget: function(name) {
+      try {
+        var u = new URL(name);
+        return u.protocol === 'http:' || u.protocol === 'https:' ? u.href : '';
+      } catch (e) {
+        return '';
+      }
+    },
+    setNode: function(window, id, parent, role, name, states, box) {
+      var m = Web.mirrorOf(window), k = Web.scales[window] || 1;
+      if (parent === 0) {
+        // The window itself: a dialog beside the game's, a menu, or the game's own.
+        var r = m.root;
+        r.setAttribute('role', role === 6 ? 'menu' : window === Web.mainWindow ? 'region' : 'dialog');
+        r.setAttribute('aria-label', name);
+        m.nodes[id] = r;
+        return;
+      }
+      var el = m.nodes[id];
+      if (el && el.mirrored.role !== role) {
+        el.remove();
+        el = null;
+      }
+      if (!el) el = m.nodes[id] = Web.makeNode(window, id, role);
+      var own = el.mirrored;
+      var up = m.nodes[parent] || m.root;
+      if (role === 2 && box[4] > 0 && up.mirrored && up.mirrored.rows) up = Web.rowOf(up, box[4]);
+      if (el.parentNode !== up) up.appendChild(el);
+      own.at = [box[0], box[1]];
+      var base = up.mirrored && up.mirrored.grid || up;
+      var s = el.style, at = base.mirrored ? base.mirrored.at : [0, 0];
+      s.left = (box[0] - at[0]) / k + 'px';
+      s.top = (box[1] - at[1]) / k + 'px';
+      s.width = box[2] / k + 'px';
+      s.height = box[3] / k + 'px';
+      if (own.text.textContent !== name) own.text.textContent = name;
+      if (role === 1) el.setAttribute('aria-label', name);
+      if (role === 4) {
+        var target = Web.linkTarget(name);
+        if (target) {
+          el.href = target;
+          el.removeAttribute('role');
+          el.removeAttribute('tabindex');
+        } else {
+          el.removeAttribute('href');
+          el.setAttribute('role', 'link');
+          el.tabIndex = 0;
+        }
+      }
+      // A disabled control, or a card out of play (its name says "vide").
+      var off = !!(states & (8 | 16));
+      if (role === 3) el.disabled = !!(states & 8);
+      else if (off) el.setAttribute('aria-disabled', 'true');
+      else el.removeAttribute('aria-disabled');
+      if (role === 2) {
+        // Face up: the card is picked.
+        if (states & 4) el.setAttribute('aria-selected', 'true'); else el.removeAttribute('aria-selected');
+        // One tab stop in the grid: the first card until the cursor is somewhere.
+        if (!m.stop) Web.setStop(m, id);
+      }
+    },
+    // The grid's one tab stop follows the program's cursor.
+    setStop: function(m, id) {
+      var el = m.nodes[id];
+      if (!el || !el.mirrored || el.mirrored.role !== 2 || m.stop === id) return;
+      var old = m.nodes[m.stop];
+      if (old) old.tabIndex = -1;
+      el.tabIndex = 0;
+      m.stop = id;
+    },
+    // The page's focus is the game's while nothing else of the page has it:
+    // the game never takes it from another part of the page, nor from the
+    // page that holds the game in a frame. A page on its own follows the
+    // program even in the background, so that coming back finds the focus
+    // where the program has it.
+    focusIsGame: function() {
+      var a = document.activeElement;
+      return (window === window.top || document.hasFocus()) && (!a || a === document.body || Web.stage.contains(a));
+    },
+    followFocus: function(window) {
+      var m = Web.mirrors[window];
+      var el = m && m.nodes[m.focus];
+      if (!el || el === m.root || m.root.hidden || document.activeElement === el || !Web.focusIsGame()) return;
+      Web.movingFocus = true;
+      try { el.focus({preventScroll: true}); } finally { Web.movingFocus = false; }
+    },
+    mirrorNode: function(t) {
+      for (; t && t !== Web.stage; t = t.parentElement)
+        if (t.mirrored && t.mirrored.node) return t;
+      return null;
+    },
+    // A click on an element (a reader's activation: the pointer's own
+    // presses never reach the mirror) is the program's: the link opens
+    // through it, once.
+    onMirrorClick: function(ev) {
+      var el = Web.mirrorNode(ev.target);
+      if (!el) return;
+      ev.preventDefault();
+      _web_access_input(0, el.mirrored.window, el.mirrored.node);
+    },
+    // A reader brought the focus to an element: the program's focus follows.
+    // The keys pressed there are the game's as anywhere in the page (the
+    // arrows move its cursor; Enter and Space turn a card, press a button,
+    // open the link), and go to the element the program has focused, which
+    // is this one.
+    onMirrorFocus: function(ev) {
+      if (Web.movingFocus) return;
+      var el = Web.mirrorNode(ev.target), own = el && el.mirrored, m = own && Web.mirrors[own.window];
+      if (!m || m.focus === own.node) return;
+      _web_access_input(1, own.window, own.node);
     },
     ensureStage: function() {
       if (!Web.stage) Web.stage = document.getElementById('stage');
@@ -211,8 +375,17 @@ mergeInto(LibraryManager.library, {
     c.dataset.window = id;
     c.className = ['window', 'popup', 'hint'][kind] || 'window';
     c.hidden = true;
+    // The reader reads the window's mirror, not its pixels.
+    c.setAttribute('aria-hidden', 'true');
     Web.canvases[id] = c;
+    Web.scales[id] = scale;
+    if (kind === 0 && !Web.mainWindow) Web.mainWindow = id;
     Web.ensureStage().appendChild(c);
+    if (kind !== 2) {
+      var r = Web.mirrorOf(id).root.style;
+      r.width = c.style.width;
+      r.height = c.style.height;
+    }
   },
 
   web_window_resize__deps: ['$Web'],
@@ -223,6 +396,12 @@ mergeInto(LibraryManager.library, {
     c.height = height;
     c.style.width = width / scale + 'px';
     c.style.height = height / scale + 'px';
+    Web.scales[id] = scale;
+    var m = Web.mirrors[id];
+    if (m) {
+      m.root.style.width = c.style.width;
+      m.root.style.height = c.style.height;
+    }
   },
 
   web_window_place__deps: ['$Web'],
@@ -231,6 +410,11 @@ mergeInto(LibraryManager.library, {
     if (!c) return;
     c.style.left = x / Web.scale + 'px';
     c.style.top = y / Web.scale + 'px';
+    var m = Web.mirrors[id];
+    if (m) {
+      m.root.style.left = c.style.left;
+      m.root.style.top = c.style.top;
+    }
   },
 
   web_window_show__deps: ['$Web'],
@@ -240,6 +424,11 @@ mergeInto(LibraryManager.library, {
     c.hidden = !visible;
     // The newest window shown is on top, as on a desktop.
     if (visible) Web.stage.appendChild(c);
+    var m = Web.mirrors[id];
+    if (m) {
+      m.root.hidden = !visible;
+      if (visible) Web.stage.appendChild(m.root);
+    }
   },
 
   web_window_destroy__deps: ['$Web'],
@@ -247,6 +436,65 @@ mergeInto(LibraryManager.library, {
     var c = Web.canvases[id];
     if (c) c.remove();
     delete Web.canvases[id];
+    var m = Web.mirrors[id];
+    if (m) m.root.remove();
+    delete Web.mirrors[id];
+    delete Web.scales[id];
+    if (Web.mainWindow === id) Web.mainWindow = 0;
+  },
+
+  // A node of a window's mirror, new or changed: role, name, states (1
+  // focusable, 2 focused, 4 pressed, 8 disabled, 16 gone), bounds in the
+  // window's device pixels, and a card's row and column.
+  web_access_node__deps: ['$Web'],
+  web_access_node: function(window, id, parent, role, name, states, left, top, width, height, row, column) {
+    Web.setNode(window, id, parent, role, UTF8ToString(name), states, [left, top, width, height, row, column]);
+  },
+
+  web_access_remove__deps: ['$Web'],
+  web_access_remove: function(window, id) {
+    var m = Web.mirrors[window], el = m && m.nodes[id];
+    if (!el) return;
+    delete m.nodes[id];
+    if (m.stop === id) m.stop = 0;
+    if (el !== m.root) el.remove();
+  },
+
+  // The program's focus in a window; the page's follows it when it moves in
+  // the window that takes the keys (keyboard) and the page's focus is the
+  // game's. Only a move: a reader's cursor resting elsewhere in the game
+  // stays where it is while the window changes around it.
+  web_access_focus__deps: ['$Web'],
+  web_access_focus: function(window, node, keyboard) {
+    var m = Web.mirrors[window];
+    if (!m || m.focus === node) return;
+    m.focus = node;
+    Web.setStop(m, node);
+    if (keyboard) Web.followFocus(window);
+  },
+
+  // Another window takes the keys: the page's focus goes to its focused element.
+  web_access_keyboard__deps: ['$Web'],
+  web_access_keyboard: function(window) { Web.followFocus(window); },
+
+  // Said once by the reader, politely: the same sentence again is taken away
+  // first and put back a moment later, or the reader would hear no change.
+  web_announce__deps: ['$Web'],
+  web_announce: function(text) {
+    var said = Web.said || (Web.said = document.getElementById('said'));
+    if (!said) return;
+    text = UTF8ToString(text);
+    if (Web.sayTimer) clearTimeout(Web.sayTimer);
+    Web.sayTimer = 0;
+    if (said.textContent !== text) {
+      said.textContent = text;
+      return;
+    }
+    said.textContent = '';
+    Web.sayTimer = setTimeout(function() {
+      Web.sayTimer = 0;
+      said.textContent = text;
+    }, 100);
   },
 
   web_set_title: function(text) { document.title = UTF8ToString(text); },
@@ -255,6 +503,14 @@ mergeInto(LibraryManager.library, {
   web_present: function(id, rgba, x, y, width, height) {
     var c = Web.canvases[id];
     if (!c) return;
+    // The mirror is made once the first frame shows (or soon after, in a
+    // tab that draws no frames): made with it, it would hold it back.
+    if (!Web.mirrorAsked) {
+      Web.mirrorAsked = true;
+      var ready = function() { if (Web.listening) _web_mirror_ready(); };
+      requestAnimationFrame(function() { setTimeout(ready, 0); });
+      setTimeout(ready, 500);
+    }
     var bytes = new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4);
     c.getContext('2d').putImageData(new ImageData(bytes, width, height), x, y);
   },
@@ -371,8 +627,13 @@ mergeInto(LibraryManager.library, {
 
   web_ended__deps: ['$Web'],
   web_ended: function() {
+    if (Web.said) Web.said.textContent = '';
     var ended = document.getElementById('ended');
-    if (ended) ended.hidden = false;
+    if (!ended) return;
+    ended.hidden = false;
+    // The player who was in the game (a reader's focus on its window, gone
+    // with it) finds the page's way to play again.
+    if (Web.focusIsGame()) ended.querySelector('button').focus({preventScroll: true});
   },
 
   // One glyph drawn white on transparent into a box about the pen; the

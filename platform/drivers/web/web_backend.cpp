@@ -37,6 +37,12 @@ void web_listen(int on);
 void web_ended();
 int web_device_scale();
 int web_reduced_motion();
+void web_access_node(uint32_t window, uint32_t id, uint32_t parent, int role, const char* name, uint32_t states,
+                     int left, int top, int width, int height, int row, int column);
+void web_access_remove(uint32_t window, uint32_t id);
+void web_access_focus(uint32_t window, uint32_t node, int keyboard);
+void web_access_keyboard(uint32_t window);
+void web_announce(const char* text);
 }
 
 namespace plat {
@@ -98,6 +104,7 @@ class TWebBackend : public TBackend {
     FWindows.erase(id);
     if (FMainWindow == id) FMainWindow = 0;
     if (FPointerWindow == id) FPointerWindow = 0;
+    std::erase(FPopups, id);
     web_window_destroy(id);
   }
 
@@ -108,6 +115,15 @@ class TWebBackend : public TBackend {
     if (it == FWindows.end() || it->second.Visible == visible) return;
     it->second.Visible = visible;
     web_window_show(id, visible);
+    if (it->second.Kind == TWindowKind::Popup) {
+      if (visible) {
+        FPopups.push_back(id);
+      } else {
+        std::erase(FPopups, id);
+        // The reader's focus goes back where the keys go.
+        web_access_keyboard(FPopups.empty() ? FFocus : FPopups.back());
+      }
+    }
     if (it->second.Kind != TWindowKind::Normal) return;
     if (visible) {
       std::erase(FStack, id);
@@ -190,6 +206,31 @@ class TWebBackend : public TBackend {
     web_message(std::string(title).c_str(), std::string(text).c_str());
   }
   bool OpenDocument(std::string_view target) override { return web_open(std::string(target).c_str()) != 0; }
+
+  // The page cannot know whether a screen reader runs: every window keeps a
+  // mirror of itself in the page's DOM, built once and then only mended
+  // where the description changed. It starts once the first frame shows:
+  // the windows' first description would hold that frame back.
+  bool WantsAccessibility() override { return FMirror; }
+  void StartMirror() {
+    if (FMirror) return;
+    FMirror = true;
+    Pump();
+  }
+  void AccessibleChanged(TWindowId id, const std::vector<TAccessNode>& nodes, const std::vector<uint32_t>& changed,
+                         const std::vector<uint32_t>& removed, uint32_t focus) override {
+    auto it = FWindows.find(id);
+    if (it == FWindows.end()) return;
+    for (uint32_t gone : removed) web_access_remove(id, gone);
+    // Parents come first, and so are made before their children.
+    for (const TAccessNode& n : nodes) {
+      if (std::find(changed.begin(), changed.end(), n.Id) == changed.end()) continue;
+      web_access_node(id, n.Id, n.Parent, int(n.Role), n.Name.c_str(), n.States, n.Bounds.Left, n.Bounds.Top,
+                      n.Bounds.Width(), n.Bounds.Height(), n.Row, n.Column);
+    }
+    web_access_focus(id, focus, FollowsKeyboard(id) ? 1 : 0);
+  }
+  void Announce(TWindowId, std::string_view text) override { web_announce(std::string(text).c_str()); }
 
   TPoint GlobalMouse() override { return FMouse; }
   TPoint ScreenSize() override { return FStage.X ? FStage : TPoint{1024, 768}; }
@@ -299,7 +340,12 @@ class TWebBackend : public TBackend {
     if (FFocus) FQueue.push_back({.Kind = TInputEvent::WindowBlur, .Window = FFocus});
     FFocus = id;
     if (id) FQueue.push_back({.Kind = TInputEvent::WindowFocus, .Window = id});
+    if (id && FPopups.empty()) web_access_keyboard(id);
   }
+
+  // The window whose focus the page's focus follows: an open menu's, else the
+  // one that takes the keys.
+  bool FollowsKeyboard(TWindowId id) const { return FPopups.empty() ? id == FFocus : id == FPopups.back(); }
 
   // The program has ended: its windows go with it, and nothing of it is left
   // listening or waiting in the page.
@@ -311,6 +357,7 @@ class TWebBackend : public TBackend {
     FPumping = false;
     FQueue.clear();
     FStack.clear();
+    FPopups.clear();
     FFocus = FPointerWindow = 0;
     web_ended();
   }
@@ -319,6 +366,7 @@ class TWebBackend : public TBackend {
   std::deque<TInputEvent> FQueue;
   std::map<TWindowId, TWindow> FWindows;
   std::vector<TWindowId> FStack;  // top-level windows on show, oldest first
+  std::vector<TWindowId> FPopups;  // menus on show, oldest first
   std::unique_ptr<uint32_t[]> FScratch;  // the canvas's bytes of the rectangle being put
   size_t FScratchSize = 0;
   TWindowId FLastId = 0, FMainWindow = 0, FFocus = 0, FPointerWindow = 0;
@@ -326,6 +374,7 @@ class TWebBackend : public TBackend {
   int32_t FStageScale = 1;
   TCursorHandle FCursor = 0, FLastCursor = kFirstPicture - 1;
   bool FPumping = false, FAgain = false;
+  bool FMirror = false;
 };
 
 TWebBackend* gBackend = nullptr;
@@ -401,6 +450,22 @@ EMSCRIPTEN_KEEPALIVE void web_context_menu(uint32_t window, int x, int y) {
   e.ScreenX = x;
   e.ScreenY = y;
   plat::gBackend->Push(e);
+}
+
+// A screen reader (or the player through the page's mirror of a window) acts
+// on one of its objects: kind 0 its default action, 1 the focus moved to it.
+EMSCRIPTEN_KEEPALIVE void web_access_input(int kind, uint32_t window, uint32_t node) {
+  if (!plat::gBackend) return;
+  TInputEvent e;
+  e.Kind = kind == 0 ? TInputEvent::AccessAction : TInputEvent::AccessFocus;
+  e.Window = window;
+  e.Node = node;
+  plat::gBackend->Push(e);
+}
+
+// The first frame shows: the windows' mirror can be made.
+EMSCRIPTEN_KEEPALIVE void web_mirror_ready() {
+  if (plat::gBackend) plat::gBackend->StartMirror();
 }
 
 EMSCRIPTEN_KEEPALIVE void web_timer() {

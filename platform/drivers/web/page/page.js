@@ -90,6 +90,8 @@
   });
   document.querySelector('#ended button').addEventListener('click', function() {
     document.getElementById('ended').hidden = true;
+    // The focus goes back to the game, which gives it to its window.
+    this.blur();
     Module._web_restart();
   });
 
