@@ -9,11 +9,13 @@ linux=(
   build-essential cmake pkg-config
   libsdl2-dev libx11-dev libfreetype-dev libfontconfig-dev fonts-liberation2
   libatk1.0-dev libatk-bridge2.0-dev libdbus-1-dev at-spi2-core python3-pyatspi python3-gi gir1.2-atspi-2.0 dbus-daemon
-  orca speech-dispatcher speech-dispatcher-espeak-ng espeak-ng locales
   googletest libgtest-dev libbenchmark-dev
   xvfb xdotool x11-utils x11-apps xclip imagemagick python3 python3-xlib tesseract-ocr tesseract-ocr-fra
   dpkg-dev file lintian desktop-file-utils appstream
 )
+# A screen reader speaking French, for the test that listens to it (88 more
+# packages on a fresh machine: not needed to build or play).
+reader=(orca speech-dispatcher speech-dispatcher-espeak-ng espeak-ng locales)
 # The x64 and x86 programs.
 windows=(cmake make g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix)
 # The 64-bit Wine only: wine32 needs the i386 architecture, and would break the
@@ -30,11 +32,12 @@ packages=()
 for group in "${@:-linux}"; do
   case "$group" in
     linux) packages+=("${linux[@]}") ;;
+    reader) packages+=("${reader[@]}") ;;
     windows) packages+=("${windows[@]}") ;;
     wine) packages+=("${wine[@]}") ;;
     web) packages+=("${web[@]}") ;;
     x86) packages+=("${x86[@]}") ;;
-    *) echo "setup.sh: no package group '$group' (linux, windows, wine, web, x86)" >&2; exit 2 ;;
+    *) echo "setup.sh: no package group '$group' (linux, reader, windows, wine, web, x86)" >&2; exit 2 ;;
   esac
 done
 missing=()

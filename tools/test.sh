@@ -70,6 +70,8 @@ linux_job() {
   setup linux
   configure_linux
   cmake --build build -j"$jobs"
+  # Only the test that listens to a screen reader needs it: off the build's way.
+  setup reader
 }
 linux_tests() {
   phase "linux: unit and end-to-end tests"
