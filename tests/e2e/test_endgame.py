@@ -111,25 +111,22 @@ def main():
         check(red_pixels(img, x + 57, y + 240, 125, 18) > 5, "no red caption on the quit button")
 
         # The play-again caption blinks: each phase lasts about 500 ms. A change is
-        # seen up to one look late: the bounds widen by the longest time between
-        # two looks (a slow or emulated machine looks less often).
-        changes, last, start, looks = [], None, time.monotonic(), []
+        # seen up to one look late, so each phase is timed within the time between
+        # the looks that saw its two ends (a slow or emulated machine looks less
+        # often, or stalls now and then); a phase seen that roughly is not timed.
+        changes, last, start, prev = [], None, time.monotonic(), None
         while time.monotonic() - start < 3.2 * SLOWNESS:
             shown = caption_shown(s.screenshot(window=win), x, y)
             now = time.monotonic()
-            looks.append(now)
             if last is not None and shown != last:
-                changes.append(now)
-            last = shown
+                changes.append((now, now - prev))
+            last, prev = shown, now
         check(len(changes) >= 4, "the caption changed %d times in %.1f s" % (len(changes), 3.2 * SLOWNESS))
-        phases = [b - a for a, b in zip(changes, changes[1:])]
-        late = max(b - a for a, b in zip(looks, looks[1:]))
-        if late < 0.25:
-            check(all(0.3 - late < d < 0.75 + late for d in phases[1:]),
-                  "blink phases of %s s (looks up to %.2f s apart)" % ([round(d, 2) for d in phases], late))
-        else:
-            print("blink phases not timed: the screen was read only every %.2f s here" % late)
-        print("blink phases (s):", [round(d, 2) for d in phases])
+        phases = [(b - a, max(ua, ub)) for (a, ua), (b, ub) in zip(changes, changes[1:])]
+        timed = [(d, u) for d, u in phases[1:] if u < 0.25]
+        check(all(0.3 - u < d < 0.75 + u for d, u in timed),
+              "blink phases of %s s" % ["%.2f (±%.2f)" % p for p in phases])
+        print("blink phases (s):", [round(d, 2) for d, _ in phases], "of which %d timed" % len(timed))
 
         # Enter on the freshly shown window plays again: the main window comes
         # back with a new deal face down and the end window goes.
