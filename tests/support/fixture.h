@@ -95,6 +95,18 @@ class HeadlessTest : public ::testing::Test {
   // Moves the virtual clock; timers fire at the times they fall due.
   void Advance(uint64_t ms) { Backend.Advance(*App, ms); }
 
+  // What a screen reader was told of a shown form, and what the reader does:
+  // an object's action, or the focus moved to it.
+  const plat::THeadlessBackend::TAccessRecord& Tree(plat::TForm* f) { return Backend.AccessTrees[f->WindowId()]; }
+  void Reader(plat::TInputEvent::TKind kind, plat::TForm* f, uint32_t node) {
+    plat::TInputEvent e;
+    e.Kind = kind;
+    e.Window = f->WindowId();
+    e.Node = node;
+    Backend.Push(e);
+    App->ProcessMessages();
+  }
+
   // A pixel of a form's client area as the screen shows it (at a scale, the
   // top-left device pixel of its block).
   plat::TPixel ScreenPixel(plat::TForm* f, int32_t x, int32_t y) {

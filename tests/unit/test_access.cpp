@@ -28,7 +28,6 @@ class AccessTest : public HeadlessTest {
       for (int r = 0; r < 4; ++r) Where[Board->Card(c, r)].push_back({c, r});
   }
 
-  const THeadlessBackend::TAccessRecord& Tree(TForm* f) { return Backend.AccessTrees[f->WindowId()]; }
   const TAccessNode* Find(TForm* f, const std::function<bool(const TAccessNode&)>& pred) {
     const auto& nodes = Tree(f).Nodes;
     auto it = std::find_if(nodes.begin(), nodes.end(), pred);
@@ -44,15 +43,6 @@ class AccessTest : public HeadlessTest {
   }
   const TAccessNode* Named(TForm* f, TAccessRole role, const std::string& name) {
     return Find(f, [&](const TAccessNode& n) { return n.Role == role && n.Name == name; });
-  }
-  // What the reader does: an object's action, or the focus moved to it.
-  void Reader(TInputEvent::TKind kind, TForm* f, uint32_t node) {
-    TInputEvent e;
-    e.Kind = kind;
-    e.Window = f->WindowId();
-    e.Node = node;
-    Backend.Push(e);
-    App->ProcessMessages();
   }
   void Turn(std::pair<int, int> cell) { Reader(TInputEvent::AccessAction, app::Form1, Card(cell.first, cell.second).Id); }
   std::string Name(std::pair<int, int> cell, const char* shows) {

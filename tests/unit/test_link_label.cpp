@@ -591,19 +591,10 @@ class LinkKeyboardTest : public HeadlessTest {
     KeyUp(key, shift);
   }
   bool MenuUp() { return MenuWindow() && MenuWindow()->Visible(); }
-  const THeadlessBackend::TAccessRecord& Tree(TForm* f) { return Backend.AccessTrees[f->WindowId()]; }
   const TAccessNode* Node(TForm* f, TAccessRole role) {
     for (const TAccessNode& n : Tree(f).Nodes)
       if (n.Role == role) return &n;
     return nullptr;
-  }
-  void Reader(TInputEvent::TKind kind, TForm* f, uint32_t node) {
-    TInputEvent e;
-    e.Kind = kind;
-    e.Window = f->WindowId();
-    e.Node = node;
-    Backend.Push(e);
-    App->ProcessMessages();
   }
 
   TUrlLabel* Link = nullptr;
