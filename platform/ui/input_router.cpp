@@ -265,11 +265,11 @@ void TInputRouter::ContextMenu(const TInputEvent& e) {
 }
 
 bool TInputRouter::KeyboardMenu(TWinControl* focused) {
-  TControl* owner = focused->StandsFor();
+  TControl* at = focused->StandsFor();
+  TControl* owner = at;
   while (owner && !owner->PopupMenu()) owner = owner->Parent();
   if (!owner || FApp.OnContextPopup.Empty()) return false;
   // Below the control's corner, as the desktop opens a menu asked from the keyboard.
-  TControl* at = focused->StandsFor();
   FApp.OnContextPopup.Call(owner->PopupMenu(), owner, at->ClientToScreen({0, at->Height()}), true);
   return true;
 }
