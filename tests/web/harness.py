@@ -29,6 +29,7 @@ import sys
 import tempfile
 import threading
 import time
+import traceback
 import urllib.request
 import zlib
 
@@ -261,3 +262,31 @@ class Browser:
                 self.proc.wait()
         self.server.close()
         shutil.rmtree(self.profile, ignore_errors=True)
+
+
+class Failure(Exception):
+    """A check of a scenario that did not hold (shown without a traceback)."""
+
+
+def run_scenarios(scenarios):
+    """Runs the scenarios named on the command line (all when none is) in one browser, each
+    to its end whatever the others did; a scenario may return a note to print. Exits 1 when
+    any failed."""
+    wanted = sys.argv[1:]
+    failed = 0
+    start = time.time()
+    with Browser() as browser:
+        for scenario in scenarios:
+            if wanted and scenario.__name__ not in wanted:
+                continue
+            t = time.time()
+            try:
+                note = scenario(browser)
+                print("ok   %-12s %5.1f s%s" % (scenario.__name__, time.time() - t, "  " + note if note else ""))
+            except Exception as e:  # one scenario's failure does not hide the others'
+                failed += 1
+                print("FAIL %-12s %s" % (scenario.__name__, e))
+                if not isinstance(e, Failure):
+                    traceback.print_exc()
+    print("%s in %.1f s" % ("FAILED" if failed else "passed", time.time() - start))
+    sys.exit(1 if failed else 0)

@@ -14,13 +14,12 @@ import re
 import struct
 import sys
 import time
-import traceback
 from collections import deque
 
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from harness import Browser, TImage  # noqa: E402
+from harness import Failure, TImage, run_scenarios  # noqa: E402
 
 SOURCE = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 CLIENT = (652, 423)
@@ -51,10 +50,6 @@ window.T = {
   visible: cls => [...document.querySelectorAll('#stage canvas.' + cls)].filter(c => !c.hidden).length,
 };
 """ % (CLIENT[0], CLIENT[1], FRAME, ROWS, COLS, BOARD[0], CELL_W, BOARD[1], CELL_H, CELL_W, CELL_H)
-
-
-class Failure(Exception):
-    pass
 
 
 def check(condition, message):
@@ -739,24 +734,7 @@ SCENARIOS = [first_frame, scale_2, rescale, rescale_end_window, play_mouse, play
 
 
 def main():
-    wanted = sys.argv[1:]
-    failed = 0
-    start = time.time()
-    with Browser() as browser:
-        for scenario in SCENARIOS:
-            if wanted and scenario.__name__ not in wanted:
-                continue
-            t = time.time()
-            try:
-                note = scenario(browser)
-                print("ok   %-12s %5.1f s%s" % (scenario.__name__, time.time() - t, "  " + note if note else ""))
-            except Exception as e:  # one scenario's failure does not hide the others'
-                failed += 1
-                print("FAIL %-12s %s" % (scenario.__name__, e))
-                if not isinstance(e, Failure):
-                    traceback.print_exc()
-    print("%s in %.1f s" % ("FAILED" if failed else "passed", time.time() - start))
-    sys.exit(1 if failed else 0)
+    run_scenarios(SCENARIOS)
 
 
 if __name__ == "__main__":

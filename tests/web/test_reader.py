@@ -13,21 +13,16 @@ import os
 import re
 import sys
 import time
-import traceback
 import urllib.request
 
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from harness import Browser  # noqa: E402
+from harness import Failure, run_scenarios  # noqa: E402
 
 ADDRESS = "http://www.example.com/"
 CARD = re.compile(r"^Ligne (\d), colonne (\d), (.+)$")
 KEYS = {"space": (32, " ", "Space"), "enter": (13, "Enter", "Enter"), "right": (39, "ArrowRight", "ArrowRight")}
-
-
-class Failure(Exception):
-    pass
 
 
 def check(condition, message):
@@ -347,24 +342,7 @@ SCENARIOS = [tree, whole_game, link]
 
 
 def main():
-    wanted = sys.argv[1:]
-    failed = 0
-    start = time.time()
-    with Browser() as browser:
-        for scenario in SCENARIOS:
-            if wanted and scenario.__name__ not in wanted:
-                continue
-            t = time.time()
-            try:
-                scenario(browser)
-                print("ok   %-12s %5.1f s" % (scenario.__name__, time.time() - t))
-            except Exception as e:  # one scenario's failure does not hide the others'
-                failed += 1
-                print("FAIL %-12s %s" % (scenario.__name__, e))
-                if not isinstance(e, Failure):
-                    traceback.print_exc()
-    print("%s in %.1f s" % ("FAILED" if failed else "passed", time.time() - start))
-    sys.exit(1 if failed else 0)
+    run_scenarios(SCENARIOS)
 
 
 if __name__ == "__main__":
